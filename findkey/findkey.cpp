@@ -1,0 +1,34 @@
+// findkey: asks how many integers follow, reads them, and reports the
+// 1-based position of the first one equal to 45, or that there is none.
+#include <cstdint>
+
+#include "console.hpp"
+
+int main()
+{
+    constexpr std::int32_t key = 45;
+    console::Output out("findkey");
+    console::Input in(out);
+
+    std::int32_t count = 5; // stays 5 when the count cannot be read
+    out.print("enter the size ");
+    in.read_int(count);
+
+    // Each value is compared as it arrives, so memory stays the same for any
+    // count. A value that could not be read never matches.
+    std::int32_t position = 0; // of the first match; 0 while there is none
+    for (std::int32_t i = 0; i < count; ++i) {
+        out.line("enter the element in array");
+        std::int32_t value = 0;
+        if (in.read_int(value) && value == key && position == 0)
+            position = i + 1;
+    }
+
+    if (position != 0)
+        out.print("element %d found at %d position", key, position);
+    else
+        out.print("element not found");
+
+    in.release();
+    return out.close();
+}

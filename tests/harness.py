@@ -1,0 +1,236 @@
+"""Black-box test runner: starts the built programs and compares what a user
+sees, standard output byte for byte, standard error and the exit status.
+
+A test file holds tables of Case rows and a few check functions for what a
+row cannot say (a dialogue through pipes, a shared file offset). It ends with
+`harness.main(GROUPS)`, where GROUPS maps a group name to its rows and checks.
+
+The same tables run against a Windows build under an emulator:
+--launcher names the emulator, --suffix the executable suffix, and --crlf
+turns every expected newline into CR LF. Rows and checks that need a POSIX
+facility (a terminal, /dev/full, a closed descriptor) say so and are skipped
+there.
+"""
+
+import argparse
+import os
+import pty
+import resource
+import select
+import subprocess
+import sys
+import tempfile
+import time
+from dataclasses import dataclass, field
+
+
+@dataclass
+class Case:
+    name: str
+    input: bytes | None  # None: standard input is closed
+    output: bytes | None  # None: not compared (it cannot be read back)
+    status: int = 0
+    stderr: bytes = b""
+    args: tuple = ()
+    stdin: str = "file"  # file, pipe, tty (never sends anything)
+    stdout: str = "file"  # file, full (/dev/full), closed
+    memory: int | None = None  # address-space limit in bytes
+    platform: str = "any"  # any, posix (skipped under --crlf), windows (only there)
+
+
+@dataclass
+class Check:
+    name: str
+    run: object  # function(Runner), raises Failure
+    platform: str = "any"
+    memory: int | None = None  # set when the check limits the address space
+
+
+class Failure(Exception):
+    pass
+
+
+@dataclass
+class Group:
+    program: str
+    cases: list = field(default_factory=list)
+    checks: list = field(default_factory=list)
+
+
+def describe_difference(got, want):
+    if got is None:
+        return "no output"
+    n = next((i for i, (a, b) in enumerate(zip(got, want)) if a != b), min(len(got), len(want)))
+    return (f"{len(got)} bytes, expected {len(want)}; first difference at byte {n}: "
+            f"got {got[max(0, n - 20):n + 20]!r}, expected {want[max(0, n - 20):n + 20]!r}")
+
+
+class Runner:
+    def __init__(self, args):
+        self.bin_dir = args.bin_dir
+        self.suffix = args.suffix
+        self.launcher = args.launcher
+        self.crlf = args.crlf
+        self.sanitized = args.sanitized
+        # The first start of an emulator can take many seconds.
+        self.timeout = 120 if self.launcher else 30
+
+    def command(self, program, args=()):
+        return self.launcher + [os.path.join(self.bin_dir, program + self.suffix), *args]
+
+    def text(self, data):
+        """Expected output as the platform writes it."""
+        return data.replace(b"\n", b"\r\n") if self.crlf and data is not None else data
+
+    def skip_reason(self, test):
+        if test.platform not in ("any", "windows" if self.crlf else "posix"):
+            return f"{test.platform} only"
+        if test.memory is not None and self.sanitized:
+            return "a sanitizer needs more address space than the limit"
+        return None
+
+    def run(self, program, case):
+        """Runs one row and returns (stdout, status, stderr)."""
+        with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stdout, \
+                tempfile.TemporaryFile() as stderr:
+            close_fds = []
+            stdin_arg = stdin
+            if case.input is None:
+                stdin_arg = subprocess.DEVNULL
+                close_fds.append(0)
+            elif case.stdin == "file":
+                stdin.write(case.input)
+                stdin.seek(0)
+            elif case.stdin == "pipe":
+                stdin_arg = subprocess.PIPE
+            elif case.stdin == "tty":
+                master, slave = pty.openpty()
+                stdin_arg = slave
+            stdout_arg = stdout
+            if case.stdout == "full":
+                stdout_arg = open("/dev/full", "wb")
+            elif case.stdout == "closed":
+                close_fds.append(1)
+
+            def prepare():
+                for fd in close_fds:
+                    os.close(fd)
+                if case.memory is not None:
+                    resource.setrlimit(resource.RLIMIT_AS, (case.memory, case.memory))
+
+            process = subprocess.Popen(self.command(program, case.args), stdin=stdin_arg,
+                                       stdout=stdout_arg, stderr=stderr, preexec_fn=prepare)
+            try:
+                if case.stdin == "pipe":
+                    try:
+                        process.stdin.write(case.input)
+                        process.stdin.close()
+                    except BrokenPipeError:
+                        pass
+                status = process.wait(self.timeout)
+            except subprocess.TimeoutExpired:
+                process.kill()
+                process.wait()
+                raise Failure(f"still running after {self.timeout} s")
+            finally:
+                if case.stdin == "tty":
+                    os.close(master)
+                    os.close(slave)
+                if case.stdout == "full":
+                    stdout_arg.close()
+            stdout.seek(0)
+            stderr.seek(0)
+            return stdout.read(), status, stderr.read()
+
+    def check_case(self, program, case):
+        got, status, err = self.run(program, case)
+        want = self.text(case.output)
+        if want is not None and got != want:
+            raise Failure("standard output: " + describe_difference(got, want))
+        if err != self.text(case.stderr):
+            raise Failure(f"standard error: got {err[:300]!r}, expected {self.text(case.stderr)!r}")
+        if status != case.status:
+            raise Failure(f"exit status {status}, expected {case.status}")
+
+    def converse(self, program, steps, status=0, stdin_file=None):
+        """Holds a dialogue through pipes: waits for each expected piece of
+        output before it sends the reply, so a program that waits for input
+        without having shown its prompt makes this fail instead of hang.
+        `steps` is a list of (expected output, reply); a reply of None ends
+        the input."""
+        process = subprocess.Popen(self.command(program), stdin=stdin_file or subprocess.PIPE,
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        fd = process.stdout.fileno()
+        try:
+            for expected, reply in steps:
+                want = self.text(expected)
+                got = self.read_exactly(fd, len(want))
+                if got != want:
+                    raise Failure("dialogue: " + describe_difference(got, want))
+                if reply is not None:
+                    process.stdin.write(reply)
+                    process.stdin.flush()
+                elif process.stdin and not process.stdin.closed:
+                    process.stdin.close()
+            got_status = process.wait(self.timeout)
+            ready, _, _ = select.select([fd], [], [], 0.2)
+            extra = os.read(fd, 4096) if ready else b""
+            if extra:
+                raise Failure(f"unexpected output at the end: {extra[:100]!r}")
+            if got_status != status:
+                raise Failure(f"exit status {got_status}, expected {status}")
+        finally:
+            if process.poll() is None:
+                process.kill()
+            process.wait()
+            process.stdout.close()
+
+    def read_exactly(self, fd, size):
+        data = b""
+        deadline = time.monotonic() + self.timeout
+        while len(data) < size:
+            ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
+            if not ready:
+                raise Failure(f"waited in vain for output: have {data[-80:]!r}, "
+                              f"{size - len(data)} more bytes expected")
+            chunk = os.read(fd, size - len(data))
+            if not chunk:
+                break
+            data += chunk
+        return data
+
+
+def main(groups):
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--bin-dir", required=True, help="folder of the built programs")
+    parser.add_argument("--suffix", default="", help="executable suffix, such as .exe")
+    parser.add_argument("--launcher", action="append", default=[],
+                        help="emulator command; repeat for each of its words")
+    parser.add_argument("--crlf", action="store_true", help="the platform writes CR LF line ends")
+    parser.add_argument("--sanitized", action="store_true", help="built with sanitizers")
+    parser.add_argument("groups", nargs="*", help="groups to run (all by default)")
+    args = parser.parse_args()
+    runner = Runner(args)
+
+    passed = failed = skipped = 0
+    for group_name in args.groups or list(groups):
+        group = groups[group_name]
+        tests = [(case, lambda c=case: runner.check_case(group.program, c)) for case in group.cases]
+        tests += [(check, lambda c=check: c.run(runner)) for check in group.checks]
+        for test, run in tests:
+            label = f"{group_name}: {test.name}"
+            reason = runner.skip_reason(test)
+            if reason:
+                skipped += 1
+                print(f"skip {label} ({reason})")
+                continue
+            try:
+                run()
+            except Failure as failure:
+                failed += 1
+                print(f"FAIL {label}: {failure}")
+            else:
+                passed += 1
+                print(f"ok   {label}")
+    print(f"{passed} passed, {failed} failed, {skipped} skipped")
+    sys.exit(1 if failed else 0)

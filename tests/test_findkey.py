@@ -1,0 +1,151 @@
+"""findkey: the dialogue, how integers are read, and its streams."""
+
+import os
+import subprocess
+import tempfile
+
+import harness
+from harness import Case, Check, Failure, Group
+
+ASK = b"enter the size "
+PROMPT = b"enter the element in array\n"
+NOT_FOUND = b"element not found"
+
+
+def prompts(n):
+    """The count prompt and n element prompts."""
+    return ASK + PROMPT * n
+
+
+def found(position):
+    return b"element 45 found at %d position" % position
+
+
+DIALOGUE = [
+    Case("count 0 asks for nothing", b"0\n", ASK + NOT_FOUND),
+    Case("a negative count is count 0", b"-3\n45\n", ASK + NOT_FOUND),
+    Case("count 1, the key", b"1\n45\n", prompts(1) + found(1)),
+    Case("the key second of three", b"3\n7\n45\n9\n", prompts(3) + found(2)),
+    Case("the first match wins", b"3\n45\n1\n45\n", prompts(3) + found(1)),
+    Case("the key last", b"4\n1\n2\n3\n45\n", prompts(4) + found(4)),
+    Case("no key among near values", b"3\n-45\n450\n4\n", prompts(3) + NOT_FOUND),
+    Case("+45 and 045 are the key", b"2\n+45\n045\n", prompts(2) + found(1)),
+    Case("045 is the key", b"2\n1\n0045\n", prompts(2) + found(2)),
+    Case("all on one line, no newline at the end", b"3 7 45 9", prompts(3) + found(2)),
+    Case("blanks, tabs and line ends mixed", b" \t3\r\n\n7\v\f45\t 9 \n", prompts(3) + found(2)),
+    Case("values after the count are not read", b"2\n1\n2\n45\n", prompts(2) + NOT_FOUND),
+    Case("more than 50 values", b"60\n" + b"1\n" * 59 + b"45\n", prompts(60) + found(60)),
+    Case("arguments are ignored", b"1 45", prompts(1) + found(1), args=("7", "--help", "%s%n")),
+    Case("input through a pipe", b"3 7 45 9", prompts(3) + found(2), stdin="pipe"),
+]
+
+# How a value is read: a sign, digits and the end of the range; and what a
+# read that fails leaves behind.
+READING = [
+    Case("a count that cannot be read stays 5", b"x\n45\n", prompts(5) + NOT_FOUND),
+    Case("empty input: count 5, every read fails", b"", prompts(5) + NOT_FOUND),
+    Case("closed input: count 5, every read fails", None, prompts(5) + NOT_FOUND),
+    Case("input ends after the count", b"3\n", prompts(3) + NOT_FOUND),
+    Case("input ends early, after the key", b"3\n45\n", prompts(3) + found(1)),
+    Case("input ends inside the last number", b"2\n1\n4", prompts(2) + NOT_FOUND),
+    Case("a failed read stops all later reads", b"3\n1\nx\n45\n", prompts(3) + NOT_FOUND),
+    Case("a failed read never matches", b"2\nx", prompts(2) + NOT_FOUND),
+    Case("a lone sign fails and is used up", b"2\n-\n45\n", prompts(2) + found(2)),
+    Case("a sign before a sign fails", b"2\n+-45\n", prompts(2) + NOT_FOUND),
+    Case("a letter right after a number ends it", b"2\n45x\n", prompts(2) + found(1)),
+    Case("a dot ends a number", b"2\n45.0\n", prompts(2) + found(1)),
+    Case("the top of the range", b"2\n2147483647\n45\n", prompts(2) + found(2)),
+    Case("the bottom of the range", b"1\n-2147483648\n", prompts(1) + NOT_FOUND),
+    Case("too large clamps, never wraps to 45", b"2\n4294967341\n18446744073709551661\n",
+         prompts(2) + NOT_FOUND),
+    Case("too small clamps, never wraps", b"1\n-4294967251\n", prompts(1) + NOT_FOUND),
+    Case("many digits clamp", b"1\n" + b"9" * 5000 + b"\n", prompts(1) + NOT_FOUND),
+    Case("a count far below the range is none", b"-99999999999\n45\n", ASK + NOT_FOUND),
+    Case("leading zeros in the count", b"0003 7 45 9", prompts(3) + found(2)),
+]
+
+WRITE_ERROR = b"findkey: write error: "
+
+STREAMS = [
+    Case("standard output full", b"3 7 45 9", None, status=1,
+         stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
+    Case("standard output closed", b"3 7 45 9", None, status=1,
+         stderr=WRITE_ERROR + b"Bad file descriptor\n", stdout="closed", platform="posix"),
+]
+
+
+def pipe_dialogue(runner):
+    runner.converse("findkey", [
+        (ASK, b"3\n"),
+        (PROMPT, b"7\n"),
+        (PROMPT, b"45\n"),
+        (PROMPT, b"9\n"),
+        (found(2), None),
+    ])
+
+
+def pipe_dialogue_to_end_of_input(runner):
+    runner.converse("findkey", [(ASK, b"2 1\n"), (PROMPT * 2, None), (NOT_FOUND, None)])
+
+
+def offset_left_in_shared_file(runner):
+    # As in `{ findkey; cat; } < answers`: the next reader starts right after
+    # the last character that findkey used.
+    with tempfile.TemporaryFile() as answers:
+        answers.write(b"2\n7 45 rest\nof the file\n")
+        answers.seek(0)
+        result = subprocess.run(runner.command("findkey"), stdin=answers, stdout=subprocess.PIPE,
+                                timeout=runner.timeout)
+        if result.stdout != prompts(2) + found(2):
+            raise Failure(f"output {result.stdout!r}")
+        rest = answers.read()
+        if rest != b" rest\nof the file\n":
+            raise Failure(f"the next reader got {rest!r}")
+
+
+def key_after_millions(runner):
+    count = 3_000_000
+    answers = b"%d\n" % count + b"1\n" * (count - 1) + b"45\n"
+    runner.check_case("findkey", Case("", answers, prompts(count) + found(count)))
+
+
+def millions_at_end_of_input(runner):
+    count = 3_000_000
+    runner.check_case("findkey", Case("", b"%d" % count, prompts(count) + NOT_FOUND))
+
+
+def reader_that_stops_early(runner):
+    # As in `findkey | head -c 10` with millions of prompts to write.
+    process = subprocess.Popen(runner.command("findkey"), stdin=subprocess.PIPE,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    process.stdin.write(b"2000000000\n")
+    process.stdin.close()
+    head = os.read(process.stdout.fileno(), 10)
+    process.stdout.close()
+    try:
+        process.wait(runner.timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+        raise Failure("still writing after its reader left") from None
+    if not head.startswith(b"enter"):
+        raise Failure(f"began with {head!r}")
+
+
+CHECKS = [
+    Check("prompts arrive before each wait, through pipes", pipe_dialogue),
+    Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
+    Check("the offset left in a shared input file", offset_left_in_shared_file, platform="posix"),
+    Check("the key as the 3,000,000th value", key_after_millions),
+    Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
+    Check("a reader that stops early", reader_that_stops_early),
+]
+
+GROUPS = {
+    "findkey.dialogue": Group("findkey", DIALOGUE),
+    "findkey.reading": Group("findkey", READING),
+    "findkey.streams": Group("findkey", STREAMS, CHECKS),
+}
+
+if __name__ == "__main__":
+    harness.main(GROUPS)
