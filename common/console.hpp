@@ -29,6 +29,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <stdio.h> // SEEK_CUR
 #else
 #include <unistd.h>
 #endif
@@ -100,6 +101,9 @@ public:
     {
         print_args(format, {Arg(args)...});
     }
+
+    // True once a write has failed; nothing more is written after that.
+    bool failed() const { return error_ != 0; }
 
     // Writes what is buffered; false once any write has failed.
     bool flush()
@@ -317,6 +321,9 @@ public:
             }
         }
     }
+
+    // True once input has ended or failed and nothing more is buffered.
+    bool ended() const { return ended_ && pos_ == end_; }
 
     // Hands what was read ahead back to a seekable input; a pipe or a
     // terminal keeps nothing to hand back to, and is left as it is.

@@ -224,6 +224,7 @@ def main(groups):
                 skipped += 1
                 print(f"skip {label} ({reason})")
                 continue
+            start = time.monotonic()
             try:
                 run()
             except Failure as failure:
@@ -231,6 +232,6 @@ def main(groups):
                 print(f"FAIL {label}: {failure}")
             else:
                 passed += 1
-                print(f"ok   {label}")
+                print(f"ok   {label} ({time.monotonic() - start:.2f} s)")
     print(f"{passed} passed, {failed} failed, {skipped} skipped")
     sys.exit(1 if failed else 0)

@@ -71,6 +71,8 @@ STREAMS = [
          stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
     Case("standard output closed", b"3 7 45 9", None, status=1,
          stderr=WRITE_ERROR + b"Bad file descriptor\n", stdout="closed", platform="posix"),
+    Case("a huge count into a full output ends at once", b"2000000000", None, status=1,
+         stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
 ]
 
 
@@ -96,7 +98,7 @@ def offset_left_in_shared_file(runner):
         answers.seek(0)
         result = subprocess.run(runner.command("findkey"), stdin=answers, stdout=subprocess.PIPE,
                                 timeout=runner.timeout)
-        if result.stdout != prompts(2) + found(2):
+        if result.stdout != runner.text(prompts(2) + found(2)):
             raise Failure(f"output {result.stdout!r}")
         rest = answers.read()
         if rest != b" rest\nof the file\n":
@@ -135,7 +137,7 @@ def reader_that_stops_early(runner):
 CHECKS = [
     Check("prompts arrive before each wait, through pipes", pipe_dialogue),
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
-    Check("the offset left in a shared input file", offset_left_in_shared_file, platform="posix"),
+    Check("the offset left in a shared input file", offset_left_in_shared_file),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
     Check("a reader that stops early", reader_that_stops_early),

@@ -73,7 +73,7 @@ def offset_left_in_shared_file(runner):
         lines.seek(0)
         result = subprocess.run(runner.command("spaceamp"), stdin=lines, stdout=subprocess.PIPE,
                                 timeout=runner.timeout)
-        if result.stdout != dialogue(b"first line", b"first&line"):
+        if result.stdout != runner.text(dialogue(b"first line", b"first&line")):
             raise Failure(f"output {result.stdout!r}")
         rest = lines.read()
         if rest != b"second line\n":
@@ -94,7 +94,7 @@ def line_larger_than_memory(runner):
 CHECKS = [
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue),
     Check("a line that arrives in pieces", prompt_before_a_slow_line),
-    Check("the offset left in a shared input file", offset_left_in_shared_file, platform="posix"),
+    Check("the offset left in a shared input file", offset_left_in_shared_file),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
 ]
