@@ -12,8 +12,8 @@
 // starts right after the last character used.
 //
 // On Windows the streams are switched to binary and the runtime's text mode
-// is done here instead: a newline goes out as CR LF, and CR LF comes in as a
-// newline. Doing it here keeps file offsets exact and lets large blocks pass
+// is done here instead: a newline goes out as CR LF, CR LF comes in as a
+// newline, and Ctrl-Z ends the input. Doing it here keeps file offsets exact and lets large blocks pass
 // through unchanged.
 #pragma once
 
@@ -329,9 +329,9 @@ public:
     // terminal keeps nothing to hand back to, and is left as it is.
     void release()
     {
-        if (end_ > pos_)
-            sys::seek_back(0, end_ - pos_);
-        pos_ = end_;
+        if (filled_ > pos_)
+            sys::seek_back(0, filled_ - pos_);
+        pos_ = end_ = filled_ = 0;
     }
 
 private:
@@ -353,8 +353,15 @@ private:
             const long long n = sys::read(0, buf_, sizeof buf_);
             if (n > 0) {
                 pos_ = 0;
-                end_ = static_cast<std::size_t>(n);
-                return true;
+                end_ = filled_ = static_cast<std::size_t>(n);
+                if constexpr (sys::crlf) {
+                    // As in the runtime's text mode, Ctrl-Z ends the input.
+                    if (const void* z = std::memchr(buf_, '\x1a', end_)) {
+                        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_);
+                        ended_ = true;
+                    }
+                }
+                return end_ != 0;
             }
             if (n == 0 || errno != EINTR) {
                 ended_ = true;
@@ -365,7 +372,8 @@ private:
 
     Output& out_;
     std::size_t pos_ = 0;
-    std::size_t end_ = 0;
+    std::size_t end_ = 0;    // end of the bytes to use
+    std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     char buf_[1 << 16];
 };

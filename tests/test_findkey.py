@@ -36,6 +36,8 @@ DIALOGUE = [
     Case("values after the count are not read", b"2\n1\n2\n45\n", prompts(2) + NOT_FOUND),
     Case("more than 50 values", b"60\n" + b"1\n" * 59 + b"45\n", prompts(60) + found(60)),
     Case("arguments are ignored", b"1 45", prompts(1) + found(1), args=("7", "--help", "%s%n")),
+    Case("CR LF line ends", b"3\r\n7\r\n45\r\n9\r\n", prompts(3) + found(2)),
+    Case("Ctrl-Z ends the input", b"2\n1\x1a45\n", prompts(2) + NOT_FOUND, platform="windows"),
     Case("input through a pipe", b"3 7 45 9", prompts(3) + found(2), stdin="pipe"),
 ]
 
