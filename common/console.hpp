@@ -143,7 +143,7 @@ public:
 private:
     void append(std::string_view s)
     {
-        if (error_ != 0)
+        if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
             flush();
@@ -280,14 +280,21 @@ public:
     // read stays unread, but a sign before it is used up.
     bool read_int(std::int32_t& target)
     {
+        if (exhausted_)
+            return false;
+        const auto space = [](int ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
         int c = peek();
-        while (c == ' ' || (c >= '\t' && c <= '\r'))
+        while (space(c))
             c = next();
         const bool negative = c == '-';
         if (c == '-' || c == '+')
             c = next();
-        if (c < '0' || c > '9')
+        if (c < '0' || c > '9') {
+            // Unless a sign or a space stopped it, the next read would stop
+            // at the same place, and so would every read after it.
+            exhausted_ = c != '-' && c != '+' && !space(c);
             return false;
+        }
         const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
         std::int64_t magnitude = 0;
         for (; c >= '0' && c <= '9'; c = next()) {
@@ -322,8 +329,9 @@ public:
         }
     }
 
-    // True once input has ended or failed and nothing more is buffered.
-    bool ended() const { return ended_ && pos_ == end_; }
+    // True once no integer read can succeed any more: input has ended, or
+    // the next character can never begin a number.
+    bool exhausted() const { return exhausted_; }
 
     // Hands what was read ahead back to a seekable input; a pipe or a
     // terminal keeps nothing to hand back to, and is left as it is.
@@ -375,6 +383,7 @@ private:
     std::size_t end_ = 0;    // end of the bytes to use
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
+    bool exhausted_ = false;
     char buf_[1 << 16];
 };
 

@@ -22,8 +22,8 @@ int main()
         std::int32_t value = 0;
         if (in.read_int(value) && value == key && position == 0)
             position = i + 1;
-        if (in.ended() && out.failed())
-            break; // nothing is left to read and nothing more can be shown
+        if (in.exhausted() && out.failed())
+            break; // nothing more can be read, and nothing more can be shown
     }
 
     if (position != 0)

@@ -53,6 +53,7 @@ READING = [
     Case("a failed read stops all later reads", b"3\n1\nx\n45\n", prompts(3) + NOT_FOUND),
     Case("a failed read never matches", b"2\nx", prompts(2) + NOT_FOUND),
     Case("a lone sign fails and is used up", b"2\n-\n45\n", prompts(2) + found(2)),
+    Case("a sign then a letter stops all later reads", b"3\n-x\n45\n", prompts(3) + NOT_FOUND),
     Case("a sign before a sign fails", b"2\n+-45\n", prompts(2) + NOT_FOUND),
     Case("a letter right after a number ends it", b"2\n45x\n", prompts(2) + found(1)),
     Case("a dot ends a number", b"2\n45.0\n", prompts(2) + found(1)),
@@ -75,6 +76,8 @@ STREAMS = [
          stderr=WRITE_ERROR + b"Bad file descriptor\n", stdout="closed", platform="posix"),
     Case("a huge count into a full output ends at once", b"2000000000", None, status=1,
          stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
+    Case("a huge count, a failed read, a full output: ends at once", b"2000000000 x 45", None,
+         status=1, stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
 ]
 
 
