@@ -51,7 +51,7 @@ inline long long write(int fd, const char* p, std::size_t n)
 inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
 #else
 inline constexpr bool crlf = false;
-inline void binary(int) {}
+inline void binary(int /*fd*/) {}
 inline long long read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
 inline long long write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
@@ -235,7 +235,8 @@ public:
     std::string_view text() const
     {
         const void* zero = size_ != 0 ? std::memchr(data_, '\0', size_) : nullptr;
-        return {data_, zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - data_) : size_};
+        return {data_,
+            zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - data_) : size_};
     }
 
     // False, with nothing changed, when memory runs out.
@@ -380,7 +381,7 @@ private:
 
     Output& out_;
     std::size_t pos_ = 0;
-    std::size_t end_ = 0;    // end of the bytes to use
+    std::size_t end_ = 0; // end of the bytes to use
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;

@@ -32,8 +32,8 @@ struct Run {
 
 [[noreturn]] inline void violated(const char* property, std::string_view detail = {})
 {
-    std::fprintf(stderr, "property violated: %s %.*s\n", property, static_cast<int>(detail.size()),
-                 detail.data());
+    std::fprintf(
+        stderr, "property violated: %s %.*s\n", property, static_cast<int>(detail.size()), detail.data());
     std::abort();
 }
 

@@ -50,9 +50,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (run.status == 1) { // the output limit was reached: only whole output before it
         fuzz::require(run.out.size() == fuzz::output_limit, "a write error only at the output limit");
-        fuzz::require(run.err == "findkey: write error: File too large\n", "the write error message", run.err);
+        fuzz::require(
+            run.err == "findkey: write error: File too large\n", "the write error message", run.err);
         fuzz::require(prompt.starts_with(out) || found_before.starts_with(out) || not_found.starts_with(out),
-                      "output cut only at the limit", out);
+            "output cut only at the limit", out);
         return 0;
     }
     fuzz::require(run.status == 0, "exit status 0");
@@ -60,13 +61,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (out == not_found)
         return 0;
 
-    fuzz::require(out.starts_with(found_before) && out.ends_with(found_after), "one of the two messages", out);
+    fuzz::require(
+        out.starts_with(found_before) && out.ends_with(found_after), "one of the two messages", out);
     out.remove_prefix(found_before.size());
     out.remove_suffix(found_after.size());
     std::int64_t position = 0;
     const auto [end, error] = std::from_chars(out.data(), out.data() + out.size(), position);
     fuzz::require(error == std::errc{} && end == out.data() + out.size() && out[0] != '0' && out[0] != '-',
-                  "a position in decimal", out);
+        "a position in decimal", out);
     fuzz::require(position >= 1 && position <= prompts, "a position among the values asked for", out);
     fuzz::require(input.find("45") != std::string_view::npos, "45 was typed");
     return 0;

@@ -28,6 +28,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string replaced(echo);
     std::replace(replaced.begin(), replaced.end(), ' ', '&');
     fuzz::require(out == "new string is " + replaced + "\n", "the final text is the echo with & for spaces",
-                  out.substr(0, 80));
+        out.substr(0, 80));
     return 0;
 }
