@@ -17,6 +17,8 @@
 // through unchanged.
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
@@ -24,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <optional>
 #include <string_view>
 
 #ifdef _WIN32
@@ -31,6 +34,8 @@
 #include <io.h>
 #include <stdio.h> // SEEK_CUR
 #else
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -49,12 +54,46 @@ inline long long write(int fd, const char* p, std::size_t n)
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
 inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
+inline std::optional<std::string_view> map_rest(int /*fd*/, long long& /*offset*/) { return std::nullopt; }
+inline void seek_to(int fd, long long offset) { _lseeki64(fd, offset, SEEK_SET); }
+inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
 #else
 inline constexpr bool crlf = false;
 inline void binary(int /*fd*/) {}
 inline long long read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
 inline long long write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
+inline void seek_to(int fd, long long offset) { lseek(fd, static_cast<off_t>(offset), SEEK_SET); }
+
+// The rest of the regular file open on fd, from its offset, mapped into
+// memory: nothing is copied, and nothing is read that is not looked at.
+// Nothing when fd is not a regular file, is at its end, or cannot be mapped.
+inline std::optional<std::string_view> map_rest(int fd, long long& offset)
+{
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (at < 0 || at >= st.st_size)
+        return std::nullopt;
+    const off_t start = at - at % sysconf(_SC_PAGESIZE);
+    void* map =
+        mmap(nullptr, static_cast<std::size_t>(st.st_size - start), PROT_READ, MAP_PRIVATE, fd, start);
+    if (map == MAP_FAILED)
+        return std::nullopt;
+    offset = at;
+    return std::string_view(
+        static_cast<const char*>(map) + (at - start), static_cast<std::size_t>(st.st_size - at));
+}
+
+// Large buffers fill faster with huge pages: far fewer page faults.
+inline void advise_large(void* p, std::size_t n)
+{
+#ifdef MADV_HUGEPAGE
+    if (n >= (std::size_t{2} << 20))
+        madvise(static_cast<char*>(p) - reinterpret_cast<std::uintptr_t>(p) % 4096, n, MADV_HUGEPAGE);
+#endif
+}
 #endif
 } // namespace sys
 
@@ -85,11 +124,38 @@ public:
         append(s);
     }
 
+    // Writes bytes with every `from` written as `to`, in one pass.
+    void write_replacing(std::string_view s, char from, char to)
+    {
+        if constexpr (sys::crlf) {
+            for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
+                write_replacing(s.substr(0, nl), from, to);
+                append("\r\n");
+            }
+        }
+        while (!s.empty() && error_ == 0) {
+            if (used_ == sizeof buf_)
+                flush();
+            const std::size_t n = std::min(s.size(), sizeof buf_ - used_);
+            char* const to_buf = buf_ + used_;
+            for (std::size_t i = 0; i < n; ++i)
+                to_buf[i] = s[i] == from ? to : s[i];
+            used_ += n;
+            s.remove_prefix(n);
+        }
+    }
+
     void put(char c) { write(std::string_view(&c, 1)); }
 
     // Writes a text and a newline.
     void line(std::string_view s)
     {
+        if (!sys::crlf && s.size() < sizeof buf_ - used_ && error_ == 0) { // the common case, in one copy
+            std::memcpy(buf_ + used_, s.data(), s.size());
+            buf_[used_ + s.size()] = '\n';
+            used_ += s.size() + 1;
+            return;
+        }
         write(s);
         put('\n');
     }
@@ -231,14 +297,6 @@ public:
     char* data() { return data_; }
     std::size_t size() const { return size_; }
 
-    // The bytes up to the first zero byte, or all of them.
-    std::string_view text() const
-    {
-        const void* zero = size_ != 0 ? std::memchr(data_, '\0', size_) : nullptr;
-        return {data_,
-            zero != nullptr ? static_cast<std::size_t>(static_cast<const char*>(zero) - data_) : size_};
-    }
-
     // False, with nothing changed, when memory runs out.
     bool append(const char* p, std::size_t n)
     {
@@ -254,6 +312,7 @@ public:
                 return false;
             data_ = static_cast<char*>(grown);
             capacity_ = want;
+            sys::advise_large(data_, capacity_);
         }
         if (n != 0)
             std::memcpy(data_ + size_, p, n);
@@ -271,7 +330,11 @@ private:
 
 class Input {
 public:
-    explicit Input(Output& out) : out_(out) { sys::binary(0); }
+    explicit Input(Output& out) : out_(out)
+    {
+        std::memset(buf_, stop, stops);
+        sys::binary(0);
+    }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
 
@@ -283,51 +346,47 @@ public:
     {
         if (exhausted_)
             return false;
-        const auto space = [](int ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); };
-        int c = peek();
-        while (space(c))
-            c = next();
+        int c = skip_spaces();
         const bool negative = c == '-';
         if (c == '-' || c == '+')
             c = next();
-        if (c < '0' || c > '9') {
+        if (!is_digit(c)) {
             // Unless a sign or a space stopped it, the next read would stop
             // at the same place, and so would every read after it.
-            exhausted_ = c != '-' && c != '+' && !space(c);
+            exhausted_ = c != '-' && c != '+' && !is_space(c);
             return false;
         }
         const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
         std::int64_t magnitude = 0;
-        for (; c >= '0' && c <= '9'; c = next()) {
-            magnitude = magnitude * 10 + (c - '0');
-            if (magnitude > limit)
-                magnitude = limit;
-        }
+        do { // the digits in the buffer, up to the stop bytes behind them; then those that follow
+            const char* p = buf_ + pos_;
+            for (std::size_t count = 8; count == 8; p += count) {
+                std::uint64_t value = 0;
+                count = eight_digits(p, value);
+                magnitude = std::min(magnitude * pow10[count] + static_cast<std::int64_t>(value), limit);
+            }
+            pos_ = static_cast<std::size_t>(p - buf_);
+        } while (pos_ == end_ && refill());
         target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
         return true;
     }
 
     // Reads the rest of the line, up to a newline that is used up and not
-    // stored, or up to the end of input. False when input ended before any
-    // character of a line.
-    bool read_line(Bytes& line)
+    // part of the line, or up to the end of input; empty when input has
+    // ended. A line from a regular file is read in place, through a memory
+    // map; any other line is read into `storage`.
+    std::string_view read_line(Bytes& storage)
     {
-        for (bool any = false;; any = true) {
-            if (pos_ == end_ && !refill())
-                return any;
-            const char* start = buf_ + pos_;
-            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-            const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - start) : end_ - pos_;
-            if (!line.append(start, take))
-                out_.fail("line too long: ", ENOMEM);
-            pos_ += take;
-            if (nl != nullptr) {
-                ++pos_;
-                if (sys::crlf && line.size() != 0 && line.data()[line.size() - 1] == '\r')
-                    line.drop_last();
-                return true;
+        long long offset = 0;
+        if (pos_ == end_ && !ended_) {
+            if (const auto rest = sys::map_rest(0, offset)) {
+                const std::size_t length = std::min(rest->find('\n'), rest->size());
+                sys::seek_to(0, offset + static_cast<long long>(std::min(length + 1, rest->size())));
+                return rest->substr(0, length);
             }
         }
+        read_into(storage);
+        return {storage.data(), storage.size()};
     }
 
     // True once no integer read can succeed any more: input has ended, or
@@ -341,9 +400,76 @@ public:
         if (filled_ > pos_)
             sys::seek_back(0, filled_ - pos_);
         pos_ = end_ = filled_ = 0;
+        std::memset(buf_, stop, stops);
     }
 
 private:
+    static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+    static constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+    // How many of the 8 bytes at p are decimal digits before the first one
+    // that is not, and the number that they write. The 8 bytes are taken as
+    // one word, so a number costs a few instructions rather than a few per
+    // digit.
+    static std::size_t eight_digits(const char* p, std::uint64_t& value)
+    {
+        static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        // A byte below '0' borrows and one above '9' carries into its top
+        // bit. Only bytes above the first non-digit can be disturbed by
+        // that, and they are not used.
+        const std::uint64_t digits = word - '0' * ones;
+        const std::uint64_t others = (digits | (word + (0x80 - ':') * ones)) & 0x80 * ones;
+        const std::size_t count = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
+        if (count == 0)
+            return 0;
+        // Leading zero bytes in place of the bytes that are not digits, then
+        // pairs, fours and the eight digits combined.
+        std::uint64_t v = digits << (8 * (8 - count));
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+        value = v;
+        return count;
+    }
+
+    // Moves past white space; the byte after it, or -1 at the end of input.
+    int skip_spaces()
+    {
+        for (;;) {
+            const char* p = buf_ + pos_;
+            while (is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            pos_ = static_cast<std::size_t>(p - buf_);
+            if (pos_ != end_)
+                return static_cast<unsigned char>(*p);
+            if (!refill())
+                return -1;
+        }
+    }
+
+    void read_into(Bytes& line)
+    {
+        while (pos_ < end_ || refill()) {
+            const char* start = buf_ + pos_;
+            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+            const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - start) : end_ - pos_;
+            if (!line.append(start, take))
+                out_.fail("line too long: ", ENOMEM);
+            pos_ += take;
+            if (nl != nullptr) {
+                ++pos_;
+                if (sys::crlf && line.size() != 0 && line.data()[line.size() - 1] == '\r')
+                    line.drop_last();
+                return;
+            }
+        }
+    }
+
     int peek() { return pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
 
     int next()
@@ -359,7 +485,7 @@ private:
             return false;
         out_.flush(); // the program is about to wait: show what it has said
         for (;;) {
-            const long long n = sys::read(0, buf_, sizeof buf_);
+            const long long n = sys::read(0, buf_, sizeof buf_ - stops);
             if (n > 0) {
                 pos_ = 0;
                 end_ = filled_ = static_cast<std::size_t>(n);
@@ -370,6 +496,7 @@ private:
                         ended_ = true;
                     }
                 }
+                std::memset(buf_ + end_, stop, stops);
                 return end_ != 0;
             }
             if (n == 0 || errno != EINTR) {
@@ -385,7 +512,11 @@ private:
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;
-    char buf_[1 << 16];
+    // The bytes read, and behind them stop bytes that are neither spaces
+    // nor digits, so that a scan needs no bounds check of its own.
+    static constexpr char stop = '\0';
+    static constexpr std::size_t stops = 8;
+    char buf_[(1 << 16) + stops];
 };
 
 } // namespace console

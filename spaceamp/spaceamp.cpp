@@ -1,6 +1,5 @@
 // spaceamp: reads one line, echoes it, and prints it again with every space
 // replaced by an ampersand.
-#include <span>
 #include <string_view>
 
 #include "console.hpp"
@@ -9,16 +8,16 @@ int main()
 {
     console::Output out("spaceamp");
     console::Input in(out);
-    console::Bytes line; // grows to hold a line of any length
+    console::Bytes storage; // holds the line when it is read in pieces
 
     out.line("enter the string");
-    in.read_line(line); // at the end of input the line stays empty
+    const std::string_view line = in.read_line(storage); // empty at the end of input
+    const std::string_view text = line.substr(0, line.find('\0')); // a zero byte ends the text
 
-    const std::string_view text = line.text(); // up to a zero byte, if any
     out.print("original string is %s\n", text);
-    for (char& c : std::span(line.data(), text.size()))
-        c = c == ' ' ? '&' : c;
-    out.print("new string is %s\n", text);
+    out.print("new string is ");
+    out.write_replacing(text, ' ', '&');
+    out.put('\n');
 
     in.release();
     return out.close();

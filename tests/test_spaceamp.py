@@ -81,21 +81,39 @@ def offset_left_in_shared_file(runner):
             raise Failure(f"the next reader got {rest!r}")
 
 
+def line_in_the_middle_of_a_file(runner):
+    # As in `{ head -c 5000 >/dev/null; spaceamp; cat; } < lines`, with the
+    # line starting inside a page of the file.
+    with tempfile.TemporaryFile() as lines:
+        lines.write(b"x" * 5000 + b"a b  c\nrest\n")
+        lines.seek(5000)
+        result = subprocess.run(runner.command("spaceamp"), stdin=lines, stdout=subprocess.PIPE,
+                                timeout=runner.timeout)
+        if result.stdout != runner.text(dialogue(b"a b  c", b"a&b&&c")):
+            raise Failure(f"output {result.stdout!r}")
+        rest = lines.read()
+        if rest != b"rest\n":
+            raise Failure(f"the next reader got {rest!r}")
+
+
 def line_of_megabytes(runner):
     line = long_line(6 << 20)
-    runner.check_case("spaceamp", Case("", line + b"\n", dialogue(line, line.replace(b" ", b"&"))))
+    for stdin in ("file", "pipe"):
+        runner.check_case("spaceamp", Case("", line + b"\nnext\n", dialogue(line, line.replace(b" ", b"&")),
+                                           stdin=stdin))
 
 
 def line_larger_than_memory(runner):
     runner.check_case("spaceamp", Case(
         "", b"x" * (48 << 20), PROMPT, status=1,
-        stderr=b"spaceamp: line too long: Cannot allocate memory\n", memory=32 << 20))
+        stderr=b"spaceamp: line too long: Cannot allocate memory\n", memory=32 << 20, stdin="pipe"))
 
 
 CHECKS = [
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue),
     Check("a line that arrives in pieces", prompt_before_a_slow_line),
     Check("the offset left in a shared input file", offset_left_in_shared_file),
+    Check("a line in the middle of a file", line_in_the_middle_of_a_file),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
 ]
