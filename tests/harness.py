@@ -50,6 +50,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """Raised by a check that cannot run on this machine."""
+
+
 @dataclass
 class Group:
     program: str
@@ -72,6 +76,7 @@ class Runner:
         self.launcher = args.launcher
         self.crlf = args.crlf
         self.sanitized = args.sanitized
+        self.build_dir = args.build_dir
         # The first start of an emulator can take many seconds.
         self.timeout = 120 if self.launcher else 30
 
@@ -208,6 +213,7 @@ def main(groups):
                         help="emulator command; repeat for each of its words")
     parser.add_argument("--crlf", action="store_true", help="the platform writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="built with sanitizers")
+    parser.add_argument("--build-dir", help="the build tree, for checks that install from it")
     parser.add_argument("groups", nargs="*", help="groups to run (all by default)")
     args = parser.parse_args()
     runner = Runner(args)
@@ -230,6 +236,9 @@ def main(groups):
             except Failure as failure:
                 failed += 1
                 print(f"FAIL {label}: {failure}")
+            except Skip as reason:
+                skipped += 1
+                print(f"skip {label} ({reason})")
             else:
                 passed += 1
                 print(f"ok   {label} ({time.monotonic() - start:.2f} s)")

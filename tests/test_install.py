@@ -1,0 +1,57 @@
+"""The installed programs and manual pages."""
+
+import copy
+import os
+import shutil
+import subprocess
+import tempfile
+
+import harness
+from harness import Case, Check, Failure, Group
+
+PROGRAMS = {
+    "findkey": (b"1 45", b"enter the size enter the element in array\nelement 45 found at 1 position"),
+    "spaceamp": (b"a b\n", b"enter the string\noriginal string is a b\nnew string is a&b\n"),
+    "evenloop": (b"", b"\n2\n4\n6\n8\n\n2\nget lost"),
+    "charsum": (b"", b" sum= 99"),
+}
+
+
+def installed(runner):
+    with tempfile.TemporaryDirectory() as prefix:
+        subprocess.run(["cmake", "--install", runner.build_dir, "--prefix", prefix],
+                       check=True, stdout=subprocess.DEVNULL)
+        bin_dir = os.path.join(prefix, "bin")
+        for program, (given, expected) in PROGRAMS.items():
+            if not os.path.isfile(os.path.join(bin_dir, program + runner.suffix)):
+                raise Failure(f"{program} is not installed in {bin_dir}")
+            installed_runner = copy.copy(runner)
+            installed_runner.bin_dir = bin_dir
+            installed_runner.check_case(program, Case(program, given, expected))
+            if not runner.crlf:
+                page = os.path.join(prefix, "share", "man", "man1", program + ".1")
+                if not os.path.isfile(page):
+                    raise Failure(f"no manual page {page}")
+
+
+def pages_render_cleanly(runner):
+    if shutil.which("man") is None:
+        raise harness.Skip("man is not installed")
+    pages = os.path.join(os.path.dirname(__file__), "..", "man")
+    for program in PROGRAMS:
+        result = subprocess.run(["man", "--warnings", "-l", os.path.join(pages, program + ".1")],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                                env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
+        if result.returncode != 0 or result.stderr:
+            raise Failure(f"{program}.1: {result.stderr.decode(errors='replace')}")
+
+
+GROUPS = {
+    "install": Group("", checks=[
+        Check("programs and pages install and run", installed),
+        Check("manual pages render without a warning", pages_render_cleanly, platform="posix"),
+    ]),
+}
+
+if __name__ == "__main__":
+    harness.main(GROUPS)
