@@ -46,10 +46,27 @@ def pages_render_cleanly(runner):
             raise Failure(f"{program}.1: {result.stderr.decode(errors='replace')}")
 
 
+SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
+
+
+def exe_files_import_system_dlls_only(runner):
+    objdump = shutil.which("x86_64-w64-mingw32-objdump")
+    if objdump is None:
+        raise harness.Skip("x86_64-w64-mingw32-objdump is not installed")
+    for program in PROGRAMS:
+        headers = subprocess.run([objdump, "-p", os.path.join(runner.bin_dir, program + runner.suffix)],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout
+        dlls = {line.split(":", 1)[1].strip().lower() for line in headers.splitlines() if "DLL Name:" in line}
+        if not dlls or not dlls <= SYSTEM_DLLS:
+            raise Failure(f"{program}{runner.suffix} imports {sorted(dlls)}")
+
+
 GROUPS = {
     "install": Group("", checks=[
         Check("programs and pages install and run", installed),
         Check("manual pages render without a warning", pages_render_cleanly, platform="posix"),
+        Check("each .exe imports only Windows system DLLs", exe_files_import_system_dlls_only,
+              platform="windows"),
     ]),
 }
 
