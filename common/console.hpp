@@ -9,12 +9,13 @@
 //
 // Input is read in blocks. Whatever was read ahead and not used is handed
 // back to a seekable input at the end, so the next reader of a shared file
-// starts right after the last character used.
+// starts right after the last character used. A line of a regular file is
+// used in place, through a memory map, whatever its length.
 //
 // On Windows the streams are switched to binary and the runtime's text mode
 // is done here instead: a newline goes out as CR LF, CR LF comes in as a
-// newline, and Ctrl-Z ends the input. Doing it here keeps file offsets exact and lets large blocks pass
-// through unchanged.
+// newline, and Ctrl-Z ends the input. Doing it here keeps file offsets exact
+// and lets large blocks pass through unchanged.
 #pragma once
 
 #include <algorithm>
@@ -174,15 +175,7 @@ public:
     // Writes what is buffered; false once any write has failed.
     bool flush()
     {
-        for (std::size_t done = 0; done < used_ && error_ == 0;) {
-            const long long n = sys::write(1, buf_ + done, used_ - done);
-            if (n > 0)
-                done += static_cast<std::size_t>(n);
-            else if (n < 0 && errno != EINTR)
-                error_ = errno;
-            else if (n == 0)
-                error_ = EIO;
-        }
+        write_through({buf_, used_});
         used_ = 0;
         return error_ == 0;
     }
@@ -222,6 +215,7 @@ private:
         used_ += s.size();
     }
 
+    // Writes straight to standard output, past the buffer.
     void write_through(std::string_view s)
     {
         while (!s.empty() && error_ == 0) {
@@ -274,10 +268,14 @@ private:
     void report(const char* what, const char* reason) const
     {
         const std::string_view parts[] = {program_, ": ", what, reason, "\n"};
-        for (std::string_view part : parts)
-            for (long long n = 0; !part.empty(); part.remove_prefix(static_cast<std::size_t>(n)))
-                if ((n = sys::write(2, part.data(), part.size())) <= 0)
-                    return;
+        for (std::string_view part : parts) {
+            while (!part.empty()) {
+                const long long n = sys::write(2, part.data(), part.size());
+                if (n <= 0)
+                    return; // nowhere left to report to
+                part.remove_prefix(static_cast<std::size_t>(n));
+            }
+        }
     }
 
     const char* program_;
