@@ -35,6 +35,8 @@ class Case:
     stdin: str = "file"  # file, pipe, tty (never sends anything)
     stdout: str = "file"  # file, full (/dev/full), closed
     memory: int | None = None  # address-space limit in bytes
+    start: int = 0  # where in the input file the program starts reading
+    rest: bytes | None = None  # what the next reader of the input file gets
     platform: str = "any"  # any, posix (skipped under --crlf), windows (only there)
 
 
@@ -59,6 +61,18 @@ class Group:
     program: str
     cases: list = field(default_factory=list)
     checks: list = field(default_factory=list)
+
+
+def write_error_cases(program, given):
+    """Rows for a standard output that cannot be written: the error is
+    reported with exit status 1, never taken for success."""
+    error = program.encode() + b": write error: "
+    return [
+        Case("standard output full", given, None, status=1, stderr=error + b"No space left on device\n",
+             stdout="full", platform="posix"),
+        Case("standard output closed", given, None, status=1, stderr=error + b"Bad file descriptor\n",
+             stdout="closed", platform="posix"),
+    ]
 
 
 def describe_difference(got, want):
@@ -105,7 +119,7 @@ class Runner:
                 close_fds.append(0)
             elif case.stdin == "file":
                 stdin.write(case.input)
-                stdin.seek(0)
+                stdin.seek(case.start)
             elif case.stdin == "pipe":
                 stdin_arg = subprocess.PIPE
             elif case.stdin == "tty":
@@ -145,13 +159,16 @@ class Runner:
                     stdout_arg.close()
             stdout.seek(0)
             stderr.seek(0)
-            return stdout.read(), status, stderr.read()
+            rest = stdin.read()  # from where the program left the shared offset
+            return stdout.read(), status, stderr.read(), rest
 
     def check_case(self, program, case):
-        got, status, err = self.run(program, case)
+        got, status, err, rest = self.run(program, case)
         want = self.text(case.output)
         if want is not None and got != want:
             raise Failure("standard output: " + describe_difference(got, want))
+        if case.rest is not None and rest != case.rest:
+            raise Failure(f"the next reader of the input file got {rest[:100]!r}, expected {case.rest!r}")
         if err != self.text(case.stderr):
             raise Failure(f"standard error: got {err[:300]!r}, expected {self.text(case.stderr)!r}")
         if status != case.status:

@@ -2,7 +2,6 @@
 
 import os
 import subprocess
-import tempfile
 
 import harness
 from harness import Case, Check, Failure, Group
@@ -39,6 +38,11 @@ DIALOGUE = [
     Case("CR LF line ends", b"3\r\n7\r\n45\r\n9\r\n", prompts(3) + found(2)),
     Case("Ctrl-Z ends the input", b"2\n1\x1a45\n", prompts(2) + NOT_FOUND, platform="windows"),
     Case("input through a pipe", b"3 7 45 9", prompts(3) + found(2), stdin="pipe"),
+    # As in `{ findkey; cat; } < answers`: the next reader starts right after
+    # the last character that findkey used.
+    Case("the offset left in a shared file", b"2\n7 45 rest\nof the file\n", prompts(2) + found(2),
+         rest=b" rest\nof the file\n"),
+    Case("reading from the middle of a file", b"9 9\n1 45 x", prompts(1) + found(1), start=4, rest=b" x"),
 ]
 
 # How a value is read: a sign, digits and the end of the range; and what a
@@ -69,11 +73,7 @@ READING = [
 
 WRITE_ERROR = b"findkey: write error: "
 
-STREAMS = [
-    Case("standard output full", b"3 7 45 9", None, status=1,
-         stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
-    Case("standard output closed", b"3 7 45 9", None, status=1,
-         stderr=WRITE_ERROR + b"Bad file descriptor\n", stdout="closed", platform="posix"),
+STREAMS = harness.write_error_cases("findkey", b"3 7 45 9") + [
     Case("a huge count into a full output ends at once", b"2000000000", None, status=1,
          stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
     Case("a huge count, a failed read, a full output: ends at once", b"2000000000 x 45", None,
@@ -93,21 +93,6 @@ def pipe_dialogue(runner):
 
 def pipe_dialogue_to_end_of_input(runner):
     runner.converse("findkey", [(ASK, b"2 1\n"), (PROMPT * 2, None), (NOT_FOUND, None)])
-
-
-def offset_left_in_shared_file(runner):
-    # As in `{ findkey; cat; } < answers`: the next reader starts right after
-    # the last character that findkey used.
-    with tempfile.TemporaryFile() as answers:
-        answers.write(b"2\n7 45 rest\nof the file\n")
-        answers.seek(0)
-        result = subprocess.run(runner.command("findkey"), stdin=answers, stdout=subprocess.PIPE,
-                                timeout=runner.timeout)
-        if result.stdout != runner.text(prompts(2) + found(2)):
-            raise Failure(f"output {result.stdout!r}")
-        rest = answers.read()
-        if rest != b" rest\nof the file\n":
-            raise Failure(f"the next reader got {rest!r}")
 
 
 def key_after_millions(runner):
@@ -142,7 +127,6 @@ def reader_that_stops_early(runner):
 CHECKS = [
     Check("prompts arrive before each wait, through pipes", pipe_dialogue),
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
-    Check("the offset left in a shared input file", offset_left_in_shared_file),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
     Check("a reader that stops early", reader_that_stops_early),

@@ -10,18 +10,13 @@ CHARSUM = b" sum= 99"
 def rows(program, output):
     """The same printout whatever the input, the arguments or the terminal;
     and a write error reported, never taken for success."""
-    error = program.encode() + b": write error: "
     return [
         Case("empty input", b"", output),
         Case("closed input", None, output),
-        Case("input that is never read", b"5\n45\nx y\n", output),
+        Case("input that is never read", b"5\n45\nx y\n", output, rest=b"5\n45\nx y\n"),
         Case("a terminal that never sends anything", b"", output, stdin="tty", platform="posix"),
         Case("arguments are ignored", b"", output, args=("1", "%d", "--help")),
-        Case("standard output full", b"", None, status=1,
-             stderr=error + b"No space left on device\n", stdout="full", platform="posix"),
-        Case("standard output closed", b"", None, status=1,
-             stderr=error + b"Bad file descriptor\n", stdout="closed", platform="posix"),
-    ]
+    ] + harness.write_error_cases(program, b"")
 
 
 GROUPS = {

@@ -1,10 +1,7 @@
 """spaceamp: the line, its echo and its replacement, and its streams."""
 
-import subprocess
-import tempfile
-
 import harness
-from harness import Case, Check, Failure, Group
+from harness import Case, Check, Group
 
 PROMPT = b"enter the string\n"
 
@@ -39,6 +36,14 @@ LINES = [
     Case("Ctrl-Z ends the input", b"a b\x1ac d\n", dialogue(b"a b", b"a&b"), platform="windows"),
     Case("arguments are ignored", b"a b\n", dialogue(b"a b", b"a&b"), args=("x y", "%s")),
     Case("input through a pipe", b"a b\nc d\n", dialogue(b"a b", b"a&b"), stdin="pipe"),
+    # As in `{ spaceamp; cat; } < lines`: the next reader gets the second line.
+    Case("the offset left in a shared file", b"first line\nsecond line\n",
+         dialogue(b"first line", b"first&line"), rest=b"second line\n"),
+    # As in `{ head -c 5000 >/dev/null; spaceamp; cat; } < lines`, inside a page.
+    Case("a line in the middle of a file", b"x" * 5000 + b"a b  c\nrest\n",
+         dialogue(b"a b  c", b"a&b&&c"), start=5000, rest=b"rest\n"),
+    Case("the last line of a file, with no newline", b"x\na b", dialogue(b"a b", b"a&b"),
+         start=2, rest=b""),
     Case("a line of 188 bytes", long_line(188) + b"\n",
          dialogue(long_line(188), long_line(188).replace(b" ", b"&"))),
     Case("a line of 100,000 bytes", long_line(100_000) + b"\nnext\n",
@@ -47,14 +52,7 @@ LINES = [
          dialogue(long_line(65_536), long_line(65_536).replace(b" ", b"&"))),
 ]
 
-WRITE_ERROR = b"spaceamp: write error: "
-
-STREAMS = [
-    Case("standard output full", b"a b\n", None, status=1,
-         stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
-    Case("standard output closed", b"a b\n", None, status=1,
-         stderr=WRITE_ERROR + b"Bad file descriptor\n", stdout="closed", platform="posix"),
-]
+STREAMS = harness.write_error_cases("spaceamp", b"a b\n")
 
 
 def pipe_dialogue(runner):
@@ -65,35 +63,6 @@ def prompt_before_a_slow_line(runner):
     # The line comes in pieces; nothing but the prompt shows before it ends.
     runner.converse("spaceamp", [(PROMPT, b"a "), (b"", b"b"), (b"", b" c\n"),
                                  (dialogue(b"a b c", b"a&b&c")[len(PROMPT):], None)])
-
-
-def offset_left_in_shared_file(runner):
-    # As in `{ spaceamp; cat; } < lines`: the next reader gets the second line.
-    with tempfile.TemporaryFile() as lines:
-        lines.write(b"first line\nsecond line\n")
-        lines.seek(0)
-        result = subprocess.run(runner.command("spaceamp"), stdin=lines, stdout=subprocess.PIPE,
-                                timeout=runner.timeout)
-        if result.stdout != runner.text(dialogue(b"first line", b"first&line")):
-            raise Failure(f"output {result.stdout!r}")
-        rest = lines.read()
-        if rest != b"second line\n":
-            raise Failure(f"the next reader got {rest!r}")
-
-
-def line_in_the_middle_of_a_file(runner):
-    # As in `{ head -c 5000 >/dev/null; spaceamp; cat; } < lines`, with the
-    # line starting inside a page of the file.
-    with tempfile.TemporaryFile() as lines:
-        lines.write(b"x" * 5000 + b"a b  c\nrest\n")
-        lines.seek(5000)
-        result = subprocess.run(runner.command("spaceamp"), stdin=lines, stdout=subprocess.PIPE,
-                                timeout=runner.timeout)
-        if result.stdout != runner.text(dialogue(b"a b  c", b"a&b&&c")):
-            raise Failure(f"output {result.stdout!r}")
-        rest = lines.read()
-        if rest != b"rest\n":
-            raise Failure(f"the next reader got {rest!r}")
 
 
 def line_of_megabytes(runner):
@@ -112,8 +81,6 @@ def line_larger_than_memory(runner):
 CHECKS = [
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue),
     Check("a line that arrives in pieces", prompt_before_a_slow_line),
-    Check("the offset left in a shared input file", offset_left_in_shared_file),
-    Check("a line in the middle of a file", line_in_the_middle_of_a_file),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
 ]
