@@ -55,9 +55,14 @@ inline long long write(int fd, const char* p, std::size_t n)
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
 inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
-inline std::optional<std::string_view> map_rest(int /*fd*/, long long& /*offset*/) { return std::nullopt; }
+inline std::optional<std::string_view> map_rest(
+    int /*fd*/, long long& /*offset*/, std::string_view& /*mapping*/)
+{
+    return std::nullopt;
+}
 inline void seek_to(int fd, long long offset) { _lseeki64(fd, offset, SEEK_SET); }
 inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
+inline void unmap(const void* /*p*/, std::size_t /*n*/) {}
 #else
 inline constexpr bool crlf = false;
 inline void binary(int /*fd*/) {}
@@ -69,7 +74,8 @@ inline void seek_to(int fd, long long offset) { lseek(fd, static_cast<off_t>(off
 // The rest of the regular file open on fd, from its offset, mapped into
 // memory: nothing is copied, and nothing is read that is not looked at.
 // Nothing when fd is not a regular file, is at its end, or cannot be mapped.
-inline std::optional<std::string_view> map_rest(int fd, long long& offset)
+// `offset` is where the rest begins in the file; `mapping` is what to unmap.
+inline std::optional<std::string_view> map_rest(int fd, long long& offset, std::string_view& mapping)
 {
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
@@ -78,14 +84,16 @@ inline std::optional<std::string_view> map_rest(int fd, long long& offset)
     if (at < 0 || at >= st.st_size)
         return std::nullopt;
     const off_t start = at - at % sysconf(_SC_PAGESIZE);
-    void* map =
-        mmap(nullptr, static_cast<std::size_t>(st.st_size - start), PROT_READ, MAP_PRIVATE, fd, start);
+    const auto length = static_cast<std::size_t>(st.st_size - start);
+    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, start);
     if (map == MAP_FAILED)
         return std::nullopt;
     offset = at;
-    return std::string_view(
-        static_cast<const char*>(map) + (at - start), static_cast<std::size_t>(st.st_size - at));
+    mapping = {static_cast<const char*>(map), length};
+    return mapping.substr(static_cast<std::size_t>(at - start));
 }
+
+inline void unmap(const void* p, std::size_t n) { munmap(const_cast<void*>(p), n); }
 
 // Large buffers fill faster with huge pages: far fewer page faults.
 inline void advise_large(void* p, std::size_t n)
@@ -335,6 +343,11 @@ public:
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
+    ~Input()
+    {
+        if (!mapping_.empty())
+            sys::unmap(mapping_.data(), mapping_.size());
+    }
 
     // Reads one decimal integer: white space, an optional sign, then digits.
     // A number beyond the int32 range gives the nearest end of the range.
@@ -377,7 +390,7 @@ public:
     {
         long long offset = 0;
         if (pos_ == end_ && !ended_) {
-            if (const auto rest = sys::map_rest(0, offset)) {
+            if (const auto rest = sys::map_rest(0, offset, mapping_)) {
                 const std::size_t length = std::min(rest->find('\n'), rest->size());
                 sys::seek_to(0, offset + static_cast<long long>(std::min(length + 1, rest->size())));
                 return rest->substr(0, length);
@@ -510,6 +523,7 @@ private:
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;
+    std::string_view mapping_; // a line read in place lies in here
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';

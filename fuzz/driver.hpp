@@ -3,13 +3,11 @@
 // back what it wrote. Sanitizer reports still reach the real standard error.
 #pragma once
 
+#include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <sys/mman.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +18,9 @@ int program_main(); // the program's own main, renamed by the build
 
 namespace fuzz {
 
-// Output is cut at this size: a large count then meets a write error instead
-// of writing gigabytes, which is a path worth fuzzing in itself.
-inline constexpr rlim_t output_limit = 1 << 16;
+// Standard output takes this much and no more: a large count then meets a
+// write error instead of writing gigabytes, a path worth fuzzing in itself.
+inline constexpr std::size_t output_limit = 1 << 16;
 
 struct Run {
     std::string out;
@@ -43,11 +41,10 @@ inline void require(bool holds, const char* property, std::string_view detail = 
         violated(property, detail);
 }
 
-inline std::string contents(int fd)
+// The first `size` bytes of the file open on fd.
+inline std::string contents(int fd, off_t size)
 {
-    struct stat st {};
-    fstat(fd, &st);
-    std::string data(static_cast<std::size_t>(st.st_size), '\0');
+    std::string data(static_cast<std::size_t>(size), '\0');
     if (!data.empty() && pread(fd, data.data(), data.size(), 0) != static_cast<ssize_t>(data.size()))
         violated("read back the output");
     return data;
@@ -56,30 +53,44 @@ inline std::string contents(int fd)
 inline Run run_program(const std::uint8_t* data, std::size_t size)
 {
     static const int in = memfd_create("stdin", 0);
-    static const int out = memfd_create("stdout", 0);
     static const int err = memfd_create("stderr", 0);
     static const int real_out = dup(1);
     static const int real_err = [] {
         const int fd = dup(2);
         __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{output_limit, output_limit};
-        setrlimit(RLIMIT_FSIZE, &limit);
         return fd;
     }();
+    // A file that cannot grow past the limit: a write beyond it fails.
+    const int out = memfd_create("stdout", MFD_ALLOW_SEALING);
+    if (out < 0 || ftruncate(out, output_limit) != 0 || fcntl(out, F_ADD_SEALS, F_SEAL_GROW) != 0)
+        violated("set up standard output");
 
-    for (const int fd : {in, out, err})
+    for (const int fd : {in, err})
         if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
             violated("reset a memory file");
-    if (size != 0 && pwrite(in, data, size, 0) != static_cast<ssize_t>(size))
-        violated("write the input");
-    dup2(in, 0);
+    // Input of odd length comes through a pipe, the rest from a file, so
+    // that both ways of reading are fuzzed.
+    if (size % 2 == 1) {
+        int ends[2];
+        if (pipe(ends) != 0 || write(ends[1], data, size) != static_cast<ssize_t>(size))
+            violated("fill a pipe");
+        close(ends[1]);
+        dup2(ends[0], 0);
+        close(ends[0]);
+    } else {
+        if (size != 0 && pwrite(in, data, size, 0) != static_cast<ssize_t>(size))
+            violated("write the input");
+        dup2(in, 0);
+    }
     dup2(out, 1);
     dup2(err, 2);
     const int status = program_main();
     dup2(real_out, 1);
     dup2(real_err, 2);
-    return {contents(out), contents(err), status};
+
+    Run run{contents(out, lseek(out, 0, SEEK_CUR)), contents(err, lseek(err, 0, SEEK_CUR)), status};
+    close(out);
+    return run;
 }
 
 } // namespace fuzz

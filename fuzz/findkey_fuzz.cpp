@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (run.status == 1) { // the output limit was reached: only whole output before it
         fuzz::require(run.out.size() == fuzz::output_limit, "a write error only at the output limit");
         fuzz::require(
-            run.err == "findkey: write error: File too large\n", "the write error message", run.err);
+            run.err == "findkey: write error: Operation not permitted\n", "the write error message", run.err);
         fuzz::require(prompt.starts_with(out) || found_before.starts_with(out) || not_found.starts_with(out),
             "output cut only at the limit", out);
         return 0;
