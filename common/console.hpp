@@ -359,8 +359,10 @@ public:
             return false;
         int c = skip_spaces();
         const bool negative = c == '-';
-        if (c == '-' || c == '+')
-            c = next();
+        // Past a sign without a branch: signs come in no order that a branch
+        // predictor could learn. A stop byte follows the last byte read.
+        pos_ += static_cast<std::size_t>(negative || c == '+');
+        c = pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1;
         if (!is_digit(c)) {
             // Unless a sign or a space stopped it, the next read would stop
             // at the same place, and so would every read after it.
