@@ -27,7 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <optional>
+#include <span>
 #include <string_view>
 
 #ifdef _WIN32
@@ -55,45 +55,28 @@ inline long long write(int fd, const char* p, std::size_t n)
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
 inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
-inline std::optional<std::string_view> map_rest(
-    int /*fd*/, long long& /*offset*/, std::string_view& /*mapping*/)
-{
-    return std::nullopt;
-}
-inline void seek_to(int fd, long long offset) { _lseeki64(fd, offset, SEEK_SET); }
+// Windows reads every line into memory.
+inline long long file_position(int /*fd*/) { return -1; }
+inline long long read_at(int /*fd*/, char* /*p*/, std::size_t /*n*/, long long /*offset*/) { return -1; }
 inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
-inline void unmap(const void* /*p*/, std::size_t /*n*/) {}
 #else
 inline constexpr bool crlf = false;
 inline void binary(int /*fd*/) {}
 inline long long read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
 inline long long write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
-inline void seek_to(int fd, long long offset) { lseek(fd, static_cast<off_t>(offset), SEEK_SET); }
 
-// The rest of the regular file open on fd, from its offset, mapped into
-// memory: nothing is copied, and nothing is read that is not looked at.
-// Nothing when fd is not a regular file, is at its end, or cannot be mapped.
-// `offset` is where the rest begins in the file; `mapping` is what to unmap.
-inline std::optional<std::string_view> map_rest(int fd, long long& offset, std::string_view& mapping)
+// Where a regular file open on fd stands, or -1 for anything else.
+inline long long file_position(int fd)
 {
     struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    const off_t at = lseek(fd, 0, SEEK_CUR);
-    if (at < 0 || at >= st.st_size)
-        return std::nullopt;
-    const off_t start = at - at % sysconf(_SC_PAGESIZE);
-    const auto length = static_cast<std::size_t>(st.st_size - start);
-    void* map = mmap(nullptr, length, PROT_READ, MAP_PRIVATE, fd, start);
-    if (map == MAP_FAILED)
-        return std::nullopt;
-    offset = at;
-    mapping = {static_cast<const char*>(map), length};
-    return mapping.substr(static_cast<std::size_t>(at - start));
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
 }
 
-inline void unmap(const void* p, std::size_t n) { munmap(const_cast<void*>(p), n); }
+inline long long read_at(int fd, char* p, std::size_t n, long long offset)
+{
+    return pread(fd, p, n, static_cast<off_t>(offset));
+}
 
 // Large buffers fill faster with huge pages: far fewer page faults.
 inline void advise_large(void* p, std::size_t n)
@@ -105,6 +88,42 @@ inline void advise_large(void* p, std::size_t n)
 }
 #endif
 } // namespace sys
+
+// A line of input without its newline: bytes in memory, or a stretch of a
+// regular file that is read again, in blocks, whenever it is written. Left
+// in its file, a line of any length costs no memory, and its bytes are
+// copied once, by the system, straight into the output buffer.
+class Line {
+public:
+    explicit Line(std::string_view bytes) : bytes_(bytes), size_(bytes.size()) {}
+    Line(int fd, long long offset, std::size_t size) : fd_(fd), offset_(offset), size_(size) {}
+
+    std::size_t size() const { return size_; }
+    bool in_memory() const { return fd_ < 0; }
+    std::string_view bytes() const { return bytes_; }
+
+    // Copies up to n bytes from position `at` to p; how many it copied, 0
+    // when the rest cannot be read (the file has shrunk, or fails).
+    std::size_t copy(std::size_t at, char* p, std::size_t n) const
+    {
+        if (in_memory()) {
+            const std::string_view part = bytes_.substr(at, n);
+            std::memcpy(p, part.data(), part.size());
+            return part.size();
+        }
+        for (;;) {
+            const long long got = sys::read_at(fd_, p, n, offset_ + static_cast<long long>(at));
+            if (got >= 0 || errno != EINTR)
+                return got > 0 ? static_cast<std::size_t>(got) : 0;
+        }
+    }
+
+private:
+    std::string_view bytes_;
+    int fd_ = -1;
+    long long offset_ = 0;
+    std::size_t size_;
+};
 
 // One argument of Output::print: a number for %d or a text for %s.
 struct Arg {
@@ -133,24 +152,30 @@ public:
         append(s);
     }
 
-    // Writes bytes with every `from` written as `to`, in one pass.
-    void write_replacing(std::string_view s, char from, char to)
+    // Writes a line, which holds no newline.
+    void write(const Line& line)
     {
-        if constexpr (sys::crlf) {
-            for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
-                write_replacing(s.substr(0, nl), from, to);
-                append("\r\n");
-            }
-        }
-        while (!s.empty() && error_ == 0) {
+        if (line.in_memory())
+            write(line.bytes());
+        else
+            write_replacing(line, '\0', '\0');
+    }
+
+    // Writes a line, which holds no newline, with every `from` written as
+    // `to`, in one pass over the output buffer.
+    void write_replacing(const Line& line, char from, char to)
+    {
+        for (std::size_t at = 0; at < line.size() && error_ == 0;) {
             if (used_ == sizeof buf_)
                 flush();
-            const std::size_t n = std::min(s.size(), sizeof buf_ - used_);
-            char* const to_buf = buf_ + used_;
-            for (std::size_t i = 0; i < n; ++i)
-                to_buf[i] = s[i] == from ? to : s[i];
-            used_ += n;
-            s.remove_prefix(n);
+            const std::span<char> room(buf_ + used_, sizeof buf_ - used_);
+            const std::size_t got = line.copy(at, room.data(), std::min(room.size(), line.size() - at));
+            if (got == 0)
+                break; // the rest of the line is gone from its file
+            for (char& c : room.first(got))
+                c = c == from ? to : c;
+            used_ += got;
+            at += got;
         }
     }
 
@@ -343,11 +368,6 @@ public:
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
-    ~Input()
-    {
-        if (!mapping_.empty())
-            sys::unmap(mapping_.data(), mapping_.size());
-    }
 
     // Reads one decimal integer: white space, an optional sign, then digits.
     // A number beyond the int32 range gives the nearest end of the range.
@@ -386,20 +406,32 @@ public:
 
     // Reads the rest of the line, up to a newline that is used up and not
     // part of the line, or up to the end of input; empty when input has
-    // ended. A line from a regular file is read in place, through a memory
-    // map; any other line is read into `storage`.
-    std::string_view read_line(Bytes& storage)
+    // ended. A zero byte ends the line's text, as in a C string. The line
+    // of a regular file stays in the file, where only its end is looked
+    // for; any other line is read into `storage`.
+    Line read_line(Bytes& storage)
     {
-        long long offset = 0;
-        if (pos_ == end_ && !ended_) {
-            if (const auto rest = sys::map_rest(0, offset, mapping_)) {
-                const std::size_t length = std::min(rest->find('\n'), rest->size());
-                sys::seek_to(0, offset + static_cast<long long>(std::min(length + 1, rest->size())));
-                return rest->substr(0, length);
+        const long long start = pos_ == end_ && !ended_ ? sys::file_position(0) : -1;
+        if (start < 0) {
+            read_into(storage);
+            const std::string_view line(storage.data(), storage.size());
+            return Line(line.substr(0, line.find('\0')));
+        }
+        std::size_t length = 0;
+        std::size_t text = SIZE_MAX; // where a zero byte ends the text
+        while (pos_ < end_ || refill()) {
+            const std::string_view block(buf_ + pos_, end_ - pos_);
+            const std::size_t take = std::min(block.find('\n'), block.size());
+            if (const std::size_t zero = block.substr(0, take).find('\0'); zero != std::string_view::npos)
+                text = std::min(text, length + zero);
+            length += take;
+            pos_ += take;
+            if (take < block.size()) {
+                ++pos_; // the newline
+                break;
             }
         }
-        read_into(storage);
-        return {storage.data(), storage.size()};
+        return {0, start, std::min(length, text)};
     }
 
     // True once no integer read can succeed any more: input has ended, or
@@ -525,7 +557,6 @@ private:
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;
-    std::string_view mapping_; // a line read in place lies in here
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';

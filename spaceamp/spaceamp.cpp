@@ -1,22 +1,20 @@
 // spaceamp: reads one line, echoes it, and prints it again with every space
 // replaced by an ampersand.
-#include <string_view>
-
 #include "console.hpp"
 
 int main()
 {
     console::Output out("spaceamp");
     console::Input in(out);
-    console::Bytes storage; // holds the line when it is read in pieces
+    console::Bytes storage; // holds the line when it cannot stay in its file
 
     out.line("enter the string");
-    const std::string_view line = in.read_line(storage); // empty at the end of input
-    const std::string_view text = line.substr(0, line.find('\0')); // a zero byte ends the text
+    const console::Line line = in.read_line(storage); // up to a zero byte; empty at the end of input
 
-    out.print("original string is %s\n", text);
-    out.print("new string is ");
-    out.write_replacing(text, ' ', '&');
+    out.print("original string is ");
+    out.write(line);
+    out.print("\nnew string is ");
+    out.write_replacing(line, ' ', '&');
     out.put('\n');
 
     in.release();
