@@ -10,7 +10,7 @@
 // Input is read in blocks. Whatever was read ahead and not used is handed
 // back to a seekable input at the end, so the next reader of a shared file
 // starts right after the last character used. A line of a regular file is
-// used in place, through a memory map, whatever its length.
+// left in the file and read again when it is written, whatever its length.
 //
 // On Windows the streams are switched to binary and the runtime's text mode
 // is done here instead: a newline goes out as CR LF, CR LF comes in as a
