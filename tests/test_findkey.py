@@ -1,7 +1,9 @@
 """findkey: the dialogue, how integers are read, and its streams."""
 
 import os
+import shutil
 import subprocess
+import tempfile
 
 import harness
 from harness import Case, Check, Failure, Group
@@ -124,12 +126,30 @@ def reader_that_stops_early(runner):
         raise Failure(f"began with {head!r}")
 
 
+def few_writes_for_answers_at_hand(runner):
+    # 10,000 prompts for answers that are all in a file: written in a few
+    # large blocks, not one system call each.
+    if runner.launcher or shutil.which("strace") is None:
+        raise harness.Skip("needs strace on the host platform")
+    count = 10_000
+    with tempfile.NamedTemporaryFile() as answers, tempfile.NamedTemporaryFile() as trace:
+        answers.write(b"%d\n" % count + b"1\n" * count)
+        answers.flush()
+        answers.seek(0)
+        subprocess.run(["strace", "-e", "trace=write", "-o", trace.name, *runner.command("findkey")],
+                       stdin=answers, stdout=subprocess.DEVNULL, check=True, timeout=runner.timeout)
+        writes = [line for line in trace.read().splitlines() if line.startswith(b"write(1,")]
+    if len(writes) > 10:
+        raise Failure(f"{len(writes)} writes to standard output for {count} prompts")
+
+
 CHECKS = [
     Check("prompts arrive before each wait, through pipes", pipe_dialogue),
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
     Check("a reader that stops early", reader_that_stops_early),
+    Check("prompts for answers at hand go out in a few writes", few_writes_for_answers_at_hand),
 ]
 
 GROUPS = {
