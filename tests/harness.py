@@ -256,6 +256,9 @@ def main(groups):
             except Skip as reason:
                 skipped += 1
                 print(f"skip {label} ({reason})")
+            except Exception as error:  # a broken check fails, and the others still run
+                failed += 1
+                print(f"FAIL {label}: {type(error).__name__}: {error}")
             else:
                 passed += 1
                 print(f"ok   {label} ({time.monotonic() - start:.2f} s)")

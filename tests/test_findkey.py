@@ -136,8 +136,12 @@ def few_writes_for_answers_at_hand(runner):
         answers.write(b"%d\n" % count + b"1\n" * count)
         answers.flush()
         answers.seek(0)
-        subprocess.run(["strace", "-e", "trace=write", "-o", trace.name, *runner.command("findkey")],
-                       stdin=answers, stdout=subprocess.DEVNULL, check=True, timeout=runner.timeout)
+        # LeakSanitizer cannot run under a tracer; the leak check is not the point here.
+        result = subprocess.run(["strace", "-e", "trace=write", "-o", trace.name, *runner.command("findkey")],
+                                stdin=answers, stdout=subprocess.DEVNULL, timeout=runner.timeout,
+                                env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        if result.returncode != 0:
+            raise Failure(f"exit status {result.returncode}")
         writes = [line for line in trace.read().splitlines() if line.startswith(b"write(1,")]
     if len(writes) > 10:
         raise Failure(f"{len(writes)} writes to standard output for {count} prompts")
