@@ -158,7 +158,7 @@ public:
         if (line.in_memory())
             write(line.bytes());
         else
-            write_replacing(line, '\0', '\0');
+            write_replacing(line, '\0', '\0'); // copies only: nothing is replaced
     }
 
     // Writes a line, which holds no newline, with every `from` written as
@@ -172,8 +172,9 @@ public:
             const std::size_t got = line.copy(at, room.data(), std::min(room.size(), line.size() - at));
             if (got == 0)
                 break; // the rest of the line is gone from its file
-            for (char& c : room.first(got))
-                c = c == from ? to : c;
+            if (from != to)
+                for (char& c : room.first(got))
+                    c = c == from ? to : c;
             used_ += got;
             at += got;
         }
@@ -382,7 +383,7 @@ public:
         // Past a sign without a branch: signs come in no order that a branch
         // predictor could learn. A stop byte follows the last byte read.
         pos_ += static_cast<std::size_t>(negative || c == '+');
-        c = pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1;
+        c = peek();
         if (!is_digit(c)) {
             // Unless a sign or a space stopped it, the next read would stop
             // at the same place, and so would every read after it.
@@ -422,8 +423,10 @@ public:
         while (pos_ < end_ || refill()) {
             const std::string_view block(buf_ + pos_, end_ - pos_);
             const std::size_t take = std::min(block.find('\n'), block.size());
-            if (const std::size_t zero = block.substr(0, take).find('\0'); zero != std::string_view::npos)
-                text = std::min(text, length + zero);
+            if (text == SIZE_MAX) {
+                if (const std::size_t zero = block.substr(0, take).find('\0'); zero != std::string_view::npos)
+                    text = length + zero;
+            }
             length += take;
             pos_ += take;
             if (take < block.size()) {
@@ -516,12 +519,6 @@ private:
     }
 
     int peek() { return pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
-
-    int next()
-    {
-        ++pos_;
-        return peek();
-    }
 
     // The end of input, or a read error, is final: every later read fails.
     bool refill()
