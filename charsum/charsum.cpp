@@ -1,7 +1,7 @@
 // charsum: adds 2 to the character code of the letter a and prints the sum.
 #include <cstdint>
 
-#include "console.hpp"
+#include "output.hpp"
 
 int main()
 {

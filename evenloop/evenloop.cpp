@@ -2,7 +2,7 @@
 // odd values, the second stops at the first one.
 #include <cstdint>
 
-#include "console.hpp"
+#include "output.hpp"
 
 int main()
 {
@@ -22,6 +22,6 @@ int main()
     }
     out.put('\n');
 
-    out.print("get lost");
+    out.write("get lost");
     return out.close();
 }

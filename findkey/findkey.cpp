@@ -2,13 +2,14 @@
 // 1-based position of the first one equal to 45, or that there is none.
 #include <cstdint>
 
-#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 int main()
 {
     constexpr std::int32_t key = 45;
     console::Output out("findkey");
-    console::Input in(out);
+    console::Input in(out); // shows what out holds before each wait for input
 
     std::int32_t count = 5; // stays 5 when the count cannot be read
     out.print("enter the size ");
@@ -18,7 +19,7 @@ int main()
     // count. A value that could not be read never matches.
     std::int32_t position = 0; // of the first match; 0 while there is none
     for (std::int32_t i = 0; i < count; ++i) {
-        out.line("enter the element in array");
+        out.puts("enter the element in array");
         std::int32_t value = 0;
         if (in.read_int(value) && value == key && position == 0)
             position = i + 1;

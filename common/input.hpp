@@ -1,0 +1,236 @@
+// Standard input read in blocks: integers in the manner of scanf's "%d",
+// and lines of any length.
+//
+// Before each wait for input the reader flushes the program's output, so a
+// prompt is always shown before the program waits for its reply. Whatever
+// was read ahead and not used is handed back to a seekable input by
+// release(), so the next reader of a shared file starts right after the last
+// character used. On Windows, CR LF comes in as a newline and Ctrl-Z ends
+// the input, as in the runtime's text mode.
+//
+// Relies on: platform.hpp for reading and seeking; output.hpp for the output
+// flushed before a wait; line.hpp for the line and its storage.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+#include "line.hpp"
+#include "output.hpp"
+#include "platform.hpp"
+
+namespace console {
+
+class Input {
+public:
+    // Whatever `out` holds is written before each wait for input.
+    explicit Input(Output& out) : out_(out)
+    {
+        std::memset(buf_, stop, stops);
+        sys::binary(0);
+    }
+    Input(const Input&) = delete;
+    Input& operator=(const Input&) = delete;
+
+    // Reads one decimal integer: white space, an optional sign, then digits.
+    // A number beyond the int32 range gives the nearest end of the range.
+    // On failure the target keeps its value; the character that stopped the
+    // read stays unread, but a sign before it is used up.
+    bool read_int(std::int32_t& target)
+    {
+        if (exhausted_)
+            return false;
+        int c = skip_spaces();
+        const bool negative = c == '-';
+        // Past a sign without a branch: signs come in no order that a branch
+        // predictor could learn. A stop byte follows the last byte read.
+        pos_ += static_cast<std::size_t>(negative || c == '+');
+        c = peek();
+        if (!is_digit(c)) {
+            // Unless a sign or a space stopped it, the next read would stop
+            // at the same place, and so would every read after it.
+            exhausted_ = c != '-' && c != '+' && !is_space(c);
+            return false;
+        }
+        const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
+        std::int64_t magnitude = 0;
+        do { // the digits in the buffer, up to the stop bytes behind them; then those that follow
+            const char* p = buf_ + pos_;
+            for (std::size_t count = 8; count == 8; p += count) {
+                std::uint64_t value = 0;
+                count = eight_digits(p, value);
+                magnitude = std::min(magnitude * pow10[count] + static_cast<std::int64_t>(value), limit);
+            }
+            pos_ = static_cast<std::size_t>(p - buf_);
+        } while (pos_ == end_ && refill());
+        target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+        return true;
+    }
+
+    // Reads the rest of the line, up to a newline that is used up and not
+    // part of the line, or up to the end of input; empty when input has
+    // ended. A zero byte ends the line's text, as in a C string. The line
+    // of a regular file stays in the file, where only its end is looked
+    // for; any other line is read into `storage`, and none is returned
+    // when it does not fit in memory.
+    std::optional<Line> read_line(Bytes& storage)
+    {
+        const long long start = pos_ == end_ && !ended_ ? sys::file_position(0) : -1;
+        if (start < 0) {
+            if (!read_into(storage))
+                return std::nullopt;
+            const std::string_view line(storage.data(), storage.size());
+            return Line(line.substr(0, line.find('\0')));
+        }
+        std::size_t length = 0;
+        std::size_t text = SIZE_MAX; // where a zero byte ends the text
+        while (pos_ < end_ || refill()) {
+            const std::string_view block(buf_ + pos_, end_ - pos_);
+            const std::size_t take = std::min(block.find('\n'), block.size());
+            if (text == SIZE_MAX) {
+                if (const std::size_t zero = block.substr(0, take).find('\0'); zero != std::string_view::npos)
+                    text = length + zero;
+            }
+            length += take;
+            pos_ += take;
+            if (take < block.size()) {
+                ++pos_; // the newline
+                break;
+            }
+        }
+        return Line(0, start, std::min(length, text));
+    }
+
+    // True once no integer read can succeed any more: input has ended, or
+    // the next character can never begin a number.
+    bool exhausted() const { return exhausted_; }
+
+    // Hands what was read ahead back to a seekable input; a pipe or a
+    // terminal keeps nothing to hand back to, and is left as it is.
+    void release()
+    {
+        if (filled_ > pos_)
+            sys::seek_back(0, filled_ - pos_);
+        pos_ = end_ = filled_ = 0;
+        std::memset(buf_, stop, stops);
+    }
+
+private:
+    static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+    static constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+    // How many of the 8 bytes at p are decimal digits before the first one
+    // that is not, and the number that they write. The 8 bytes are taken as
+    // one word, so a number costs a few instructions rather than a few per
+    // digit.
+    static std::size_t eight_digits(const char* p, std::uint64_t& value)
+    {
+        static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
+        constexpr std::uint64_t ones = 0x0101010101010101;
+        std::uint64_t word = 0;
+        std::memcpy(&word, p, sizeof word);
+        // A byte below '0' borrows and one above '9' carries into its top
+        // bit. Only bytes above the first non-digit can be disturbed by
+        // that, and they are not used.
+        const std::uint64_t digits = word - '0' * ones;
+        const std::uint64_t others = (digits | (word + (0x80 - ':') * ones)) & 0x80 * ones;
+        const std::size_t count = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
+        if (count == 0)
+            return 0;
+        // Leading zero bytes in place of the bytes that are not digits, then
+        // pairs, fours and the eight digits combined.
+        std::uint64_t v = digits << (8 * (8 - count));
+        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
+        value = v;
+        return count;
+    }
+
+    // Moves past white space; the byte after it, or -1 at the end of input.
+    int skip_spaces()
+    {
+        for (;;) {
+            const char* p = buf_ + pos_;
+            while (is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            pos_ = static_cast<std::size_t>(p - buf_);
+            if (pos_ != end_)
+                return static_cast<unsigned char>(*p);
+            if (!refill())
+                return -1;
+        }
+    }
+
+    // False when the line does not fit in memory.
+    bool read_into(Bytes& line)
+    {
+        while (pos_ < end_ || refill()) {
+            const char* start = buf_ + pos_;
+            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+            const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - start) : end_ - pos_;
+            if (!line.append(start, take))
+                return false;
+            pos_ += take;
+            if (nl != nullptr) {
+                ++pos_;
+                if (sys::crlf && line.size() != 0 && line.data()[line.size() - 1] == '\r')
+                    line.drop_last();
+                return true;
+            }
+        }
+        return true;
+    }
+
+    int peek() { return pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
+
+    // The end of input, or a read error, is final: every later read fails.
+    bool refill()
+    {
+        if (ended_)
+            return false;
+        out_.flush(); // the program is about to wait: show what it has said
+        for (;;) {
+            const long long n = sys::read(0, buf_, sizeof buf_ - stops);
+            if (n > 0) {
+                pos_ = 0;
+                end_ = filled_ = static_cast<std::size_t>(n);
+                if constexpr (sys::crlf) {
+                    // As in the runtime's text mode, Ctrl-Z ends the input.
+                    if (const void* z = std::memchr(buf_, '\x1a', end_)) {
+                        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_);
+                        ended_ = true;
+                    }
+                }
+                std::memset(buf_ + end_, stop, stops);
+                return end_ != 0;
+            }
+            if (n == 0 || errno != EINTR) {
+                ended_ = true;
+                return false;
+            }
+        }
+    }
+
+    Output& out_;
+    std::size_t pos_ = 0;
+    std::size_t end_ = 0; // end of the bytes to use
+    std::size_t filled_ = 0; // end of the bytes read
+    bool ended_ = false;
+    bool exhausted_ = false;
+    // The bytes read, and behind them stop bytes that are neither spaces
+    // nor digits, so that a scan needs no bounds check of its own.
+    static constexpr char stop = '\0';
+    static constexpr std::size_t stops = 8;
+    char buf_[(1 << 16) + stops];
+};
+
+} // namespace console

@@ -1,0 +1,177 @@
+// Buffered standard output that never fails silently.
+//
+// Output collects in one buffer that is written when the program is about to
+// wait for input (the input reader calls flush), when the buffer is full, and
+// when the program ends, so a prompt is always on its way before the program
+// waits for the reply, and answers that are already there cost no system
+// call per prompt. A newline goes out as the platform's line end. A write
+// error is remembered, stops all later output, and turns into exit status 1
+// with a message on standard error when the program closes its output.
+//
+// Relies on: platform.hpp for the write call and the line-end convention;
+// format.hpp for messages with numbers in them.
+#pragma once
+
+#include <cerrno>
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <span>
+#include <string_view>
+#include <type_traits>
+
+#include "format.hpp"
+#include "platform.hpp"
+
+namespace console {
+
+class Output {
+public:
+    explicit Output(const char* program) : program_(program) { sys::binary(1); }
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    // Writes bytes as they are; a newline becomes the platform's line end.
+    void write(std::string_view s)
+    {
+        if constexpr (sys::crlf) {
+            for (std::size_t nl; (nl = s.find('\n')) != std::string_view::npos; s.remove_prefix(nl + 1)) {
+                append(s.substr(0, nl));
+                append("\r\n");
+            }
+        }
+        append(s);
+    }
+
+    void put(char c) { write(std::string_view(&c, 1)); }
+
+    // Writes a text, which holds no newline, and then a newline.
+    void puts(std::string_view s)
+    {
+        if (!sys::crlf && s.size() < sizeof buf_ - used_ && error_ == 0) { // the common case, in one copy
+            std::memcpy(buf_ + used_, s.data(), s.size());
+            buf_[used_ + s.size()] = '\n';
+            used_ += s.size() + 1;
+            return;
+        }
+        write(s);
+        put('\n');
+    }
+
+    // Writes a format with each %d replaced by the next number, in decimal.
+    template <class... Numbers> void print(Format<sizeof...(Numbers)> format, Numbers... numbers)
+    {
+        static_assert((std::is_same_v<Numbers, std::int32_t> && ...), "%d takes a 32-bit integer");
+        std::string_view rest = format.text();
+        ((write_to_number(rest), number(numbers)), ...);
+        write(rest);
+    }
+
+    // Room at the end of the buffer, for a caller that fills it in place and
+    // then keeps `n` bytes of it with commit(n). Empty once output has failed.
+    std::span<char> room()
+    {
+        if (used_ == sizeof buf_)
+            flush();
+        return error_ == 0 ? std::span<char>(buf_ + used_, sizeof buf_ - used_) : std::span<char>();
+    }
+    void commit(std::size_t n) { used_ += n; }
+
+    // True once a write has failed; nothing more is written after that.
+    bool failed() const { return error_ != 0; }
+
+    // Writes what is buffered; false once any write has failed.
+    bool flush()
+    {
+        write_through({buf_, used_});
+        used_ = 0;
+        return error_ == 0;
+    }
+
+    // Ends the program's output: the exit status is 0 when everything reached
+    // standard output, and 1 with a message on standard error when not.
+    int close()
+    {
+        if (flush())
+            return 0;
+        report("write error: ", std::strerror(error_));
+        return 1;
+    }
+
+    // Leaves at once, with status 1, on a failure that the program cannot
+    // go on from.
+    [[noreturn]] void fail(const char* what, int error)
+    {
+        flush();
+        report(what, std::strerror(error));
+        std::_Exit(1);
+    }
+
+private:
+    void append(std::string_view s)
+    {
+        if (error_ != 0 || s.empty())
+            return; // nothing more gets through once standard output has failed
+        if (s.size() > sizeof buf_ - used_) {
+            flush();
+            if (s.size() >= sizeof buf_) {
+                write_through(s);
+                return;
+            }
+        }
+        std::memcpy(buf_ + used_, s.data(), s.size());
+        used_ += s.size();
+    }
+
+    // Writes straight to standard output, past the buffer.
+    void write_through(std::string_view s)
+    {
+        while (!s.empty() && error_ == 0) {
+            const long long n = sys::write(1, s.data(), s.size());
+            if (n > 0)
+                s.remove_prefix(static_cast<std::size_t>(n));
+            else if (n < 0 && errno != EINTR)
+                error_ = errno;
+            else if (n == 0)
+                error_ = EIO;
+        }
+    }
+
+    // Writes the text before the next %d of a checked format and steps past it.
+    void write_to_number(std::string_view& rest)
+    {
+        const std::size_t at = rest.find('%');
+        write(rest.substr(0, at));
+        rest.remove_prefix(at + 2);
+    }
+
+    void number(std::int32_t v)
+    {
+        char digits[11]; // "-2147483648"
+        char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
+        write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+    }
+
+    // Standard error stays in the runtime's own mode, so "\n" suits every platform.
+    void report(const char* what, const char* reason) const
+    {
+        const std::string_view parts[] = {program_, ": ", what, reason, "\n"};
+        for (std::string_view part : parts) {
+            while (!part.empty()) {
+                const long long n = sys::write(2, part.data(), part.size());
+                if (n <= 0)
+                    return; // nowhere left to report to
+                part.remove_prefix(static_cast<std::size_t>(n));
+            }
+        }
+    }
+
+    const char* program_;
+    std::size_t used_ = 0;
+    int error_ = 0;
+    char buf_[1 << 16];
+};
+
+} // namespace console
