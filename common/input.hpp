@@ -25,6 +25,11 @@
 #include "output.hpp"
 #include "platform.hpp"
 
+// How much one read asks for; tests make it small.
+#ifndef CONSOLE_INPUT_BLOCK
+#define CONSOLE_INPUT_BLOCK (1 << 16)
+#endif
+
 namespace console {
 
 class Input {
@@ -230,7 +235,7 @@ private:
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';
     static constexpr std::size_t stops = 8;
-    char buf_[(1 << 16) + stops];
+    char buf_[CONSOLE_INPUT_BLOCK + stops];
 };
 
 } // namespace console

@@ -25,6 +25,11 @@
 #include "format.hpp"
 #include "platform.hpp"
 
+// How much output collects before it is written; tests make it small.
+#ifndef CONSOLE_OUTPUT_BUFFER
+#define CONSOLE_OUTPUT_BUFFER (1 << 16)
+#endif
+
 namespace console {
 
 class Output {
@@ -171,7 +176,7 @@ private:
     const char* program_;
     std::size_t used_ = 0;
     int error_ = 0;
-    char buf_[1 << 16];
+    char buf_[CONSOLE_OUTPUT_BUFFER];
 };
 
 } // namespace console

@@ -3,6 +3,11 @@
 //
 // Relies on: the POSIX read/write/lseek/pread family, or the Windows C
 // runtime's _read/_write/_lseeki64 on descriptors switched to binary.
+//
+// Build-time settings, for tests that need the unusual within reach:
+// CONSOLE_CRLF=1 does Windows' line ends on any platform, and
+// CONSOLE_READ_HOOK and CONSOLE_WRITE_HOOK name functions, with the
+// signature of read and write below, that take the place of the system's.
 #pragma once
 
 #include <cstddef>
@@ -19,18 +24,36 @@
 #include <unistd.h>
 #endif
 
+#ifndef CONSOLE_CRLF
+#ifdef _WIN32
+#define CONSOLE_CRLF 1
+#else
+#define CONSOLE_CRLF 0
+#endif
+#endif
+
+#ifdef CONSOLE_READ_HOOK
+long long CONSOLE_READ_HOOK(int fd, char* p, std::size_t n);
+#endif
+#ifdef CONSOLE_WRITE_HOOK
+long long CONSOLE_WRITE_HOOK(int fd, const char* p, std::size_t n);
+#endif
+
 namespace console::sys {
 
+// Windows' text mode is done by the console layer itself, on streams
+// switched to binary: a newline goes out as CR LF, CR LF comes in as a
+// newline, and Ctrl-Z ends the input. Done there, it keeps file offsets
+// exact and lets large blocks pass through unchanged.
+inline constexpr bool crlf = CONSOLE_CRLF != 0;
+
 #ifdef _WIN32
-// The runtime's text mode is done by the console layer itself: a newline
-// goes out as CR LF, CR LF comes in as a newline, and Ctrl-Z ends the input.
-inline constexpr bool crlf = true;
 inline void binary(int fd) { _setmode(fd, _O_BINARY); }
-inline long long read(int fd, char* p, std::size_t n)
+inline long long system_read(int fd, char* p, std::size_t n)
 {
     return _read(fd, p, static_cast<unsigned>(n < INT_MAX ? n : INT_MAX));
 }
-inline long long write(int fd, const char* p, std::size_t n)
+inline long long system_write(int fd, const char* p, std::size_t n)
 {
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
@@ -40,17 +63,17 @@ inline long long file_position(int /*fd*/) { return -1; }
 inline long long read_at(int /*fd*/, char* /*p*/, std::size_t /*n*/, long long /*offset*/) { return -1; }
 inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
 #else
-inline constexpr bool crlf = false;
 inline void binary(int /*fd*/) {}
-inline long long read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
-inline long long write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
+inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
+inline long long system_write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
 
-// Where a regular file open on fd stands, or -1 for anything else.
+// Where a regular file open on fd stands, or -1 for anything else. With
+// Windows' line ends every line is read into memory, as there.
 inline long long file_position(int fd)
 {
     struct stat st {};
-    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
+    return !crlf && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
 }
 
 inline long long read_at(int fd, char* p, std::size_t n, long long offset)
@@ -67,5 +90,23 @@ inline void advise_large(void* p, std::size_t n)
 #endif
 }
 #endif
+
+inline long long read(int fd, char* p, std::size_t n)
+{
+#ifdef CONSOLE_READ_HOOK
+    return CONSOLE_READ_HOOK(fd, p, n);
+#else
+    return system_read(fd, p, n);
+#endif
+}
+
+inline long long write(int fd, const char* p, std::size_t n)
+{
+#ifdef CONSOLE_WRITE_HOOK
+    return CONSOLE_WRITE_HOOK(fd, p, n);
+#else
+    return system_write(fd, p, n);
+#endif
+}
 
 } // namespace console::sys

@@ -1,75 +1,89 @@
-// Properties of findkey's output that hold for every input.
+// Compares findkey with a model of its dialogue on every input: the whole
+// standard output, standard error, the exit status, and where a file of
+// input is left for the next reader.
+//
+// The model is written to be plainly right rather than fast: one byte at a
+// time, in the manner of scanf's "%d", sharing no code with the program.
 #include <algorithm>
-#include <charconv>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "driver.hpp"
 
 namespace {
 
-constexpr std::string_view ask = "enter the size ";
-constexpr std::string_view prompt = "enter the element in array\n";
-constexpr std::string_view not_found = "element not found";
-constexpr std::string_view found_before = "element 45 found at ";
-constexpr std::string_view found_after = " position";
+struct Model {
+    std::string_view input;
+    std::size_t at = 0; // the next byte to read
+    std::string out;
 
-// The most element prompts that an input allows: its leading number, or 5
-// when it has none.
-std::int64_t prompts_allowed(std::string_view input)
-{
-    const auto start = input.find_first_not_of(" \t\n\v\f\r");
-    if (start == std::string_view::npos)
-        return 5;
-    input.remove_prefix(start);
-    if (!input.empty() && (input[0] == '+' || input[0] == '-'))
-        input.remove_prefix(1);
-    const auto digits = std::min(input.find_first_not_of("0123456789"), input.size());
-    if (digits == 0)
-        return 5;
-    std::int64_t value = 0;
-    for (char c : input.substr(0, digits))
-        value = std::min<std::int64_t>(value * 10 + (c - '0'), INT32_MAX);
-    return std::max<std::int64_t>(value, 5);
-}
+    int next() const { return at < input.size() ? static_cast<unsigned char>(input[at]) : -1; }
+
+    static bool space(int c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool digit(int c) { return c >= '0' && c <= '9'; }
+
+    // One "%d" read: white space, a sign, digits, clamped to the int32 range.
+    // A failed read leaves the target alone and the stopping byte unread;
+    // a sign before it is used up.
+    bool read_int(std::int32_t& target)
+    {
+        while (space(next()))
+            ++at;
+        const bool negative = next() == '-';
+        if (next() == '-' || next() == '+')
+            ++at;
+        if (!digit(next()))
+            return false;
+        std::int64_t value = 0;
+        while (digit(next())) {
+            value = value * 10 + (next() - '0');
+            if (value > std::int64_t{INT32_MAX} + 1)
+                value = std::int64_t{INT32_MAX} + 1;
+            ++at;
+        }
+        value = negative ? -value : value;
+        target = static_cast<std::int32_t>(std::clamp<std::int64_t>(value, INT32_MIN, INT32_MAX));
+        return true;
+    }
+
+    void run()
+    {
+        std::int32_t count = 5;
+        out += "enter the size ";
+        read_int(count);
+        std::int32_t found_at = 0;
+        for (std::int32_t i = 0; i < count; ++i) {
+            out += "enter the element in array\n";
+            std::int32_t value = 0;
+            if (read_int(value) && value == 45 && found_at == 0)
+                found_at = i + 1;
+            if (out.size() > fuzz::output_limit)
+                return; // no more of the dialogue can be shown
+        }
+        out += found_at != 0 ? "element 45 found at " + std::to_string(found_at) + " position"
+                             : std::string("element not found");
+    }
+};
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const fuzz::Run run = fuzz::run_program(data, size);
-    std::string_view out = run.out;
+    std::string_view input;
+    const fuzz::Run run = fuzz::run_program(data, size, input);
 
-    fuzz::require(out.starts_with(ask), "the count prompt comes first", out.substr(0, 40));
-    out.remove_prefix(ask.size());
-    std::int64_t prompts = 0;
-    for (; out.starts_with(prompt); out.remove_prefix(prompt.size()))
-        ++prompts;
-    fuzz::require(prompts <= prompts_allowed(input), "no more prompts than the count allows");
-
-    if (run.status == 1) { // the output limit was reached: only whole output before it
-        fuzz::require(run.out.size() == fuzz::output_limit, "a write error only at the output limit");
-        fuzz::require(
-            run.err == "findkey: write error: Operation not permitted\n", "the write error message", run.err);
-        fuzz::require(prompt.starts_with(out) || found_before.starts_with(out) || not_found.starts_with(out),
-            "output cut only at the limit", out);
-        return 0;
-    }
-    fuzz::require(run.status == 0, "exit status 0");
-    fuzz::require(run.err.empty(), "nothing on standard error", run.err);
-    if (out == not_found)
-        return 0;
-
-    fuzz::require(
-        out.starts_with(found_before) && out.ends_with(found_after), "one of the two messages", out);
-    out.remove_prefix(found_before.size());
-    out.remove_suffix(found_after.size());
-    std::int64_t position = 0;
-    const auto [end, error] = std::from_chars(out.data(), out.data() + out.size(), position);
-    fuzz::require(error == std::errc{} && end == out.data() + out.size() && out[0] != '0' && out[0] != '-',
-        "a position in decimal", out);
-    fuzz::require(position >= 1 && position <= prompts, "a position among the values asked for", out);
-    fuzz::require(input.find("45") != std::string_view::npos, "45 was typed");
+    Model model;
+    // Windows' text mode: Ctrl-Z ends the input. CR LF needs no more: a
+    // carriage return is white space to a number.
+    model.input = fuzz::crlf ? input.substr(0, input.find('\x1a')) : input;
+    model.run();
+    fuzz::require_output(run, "findkey", model.out);
+    if (run.offset >= 0 && run.status == 0)
+        fuzz::require(static_cast<std::size_t>(run.offset) == model.at,
+            "the next reader starts after the last byte used");
     return 0;
 }

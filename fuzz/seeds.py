@@ -1,5 +1,10 @@
 """Writes the inputs of the test tables as a fuzzing seed corpus:
-seeds.py PROGRAM FOLDER."""
+seeds.py PROGRAM FOLDER.
+
+Each input is written several times over, behind the bytes that tell the fuzz
+driver how to deliver it (see driver.hpp): from a file; through a pipe; through
+a pipe one byte a read; and in pieces of 3 bytes, with an interrupted write
+and short writes."""
 
 import hashlib
 import os
@@ -10,12 +15,16 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 import test_findkey  # noqa: E402
 import test_spaceamp  # noqa: E402
 
+DELIVERIES = [b"\x00", b"\x01", b"\x03\x01", b"\x23\x03\x00\x02"]
+
 program, folder = sys.argv[1:]
 module = {"findkey": test_findkey, "spaceamp": test_spaceamp}[program]
 os.makedirs(folder, exist_ok=True)
 for group in module.GROUPS.values():
     for case in group.cases:
-        if case.input is not None and len(case.input) <= 4096:
-            name = hashlib.sha1(case.input).hexdigest()
-            with open(os.path.join(folder, name), "wb") as seed:
-                seed.write(case.input)
+        if case.input is None or len(case.input) > 4000:
+            continue
+        for delivery in DELIVERIES:
+            seed = delivery + case.input
+            with open(os.path.join(folder, hashlib.sha1(seed).hexdigest()), "wb") as f:
+                f.write(seed)

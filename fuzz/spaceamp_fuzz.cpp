@@ -1,5 +1,9 @@
-// Properties of spaceamp's output that hold for every input.
-#include <algorithm>
+// Compares spaceamp with a model of its dialogue on every input: the whole
+// standard output, standard error, the exit status, and where a file of
+// input is left for the next reader.
+//
+// The model is written to be plainly right rather than fast, sharing no code
+// with the program.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -8,26 +12,31 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    const std::string_view input(reinterpret_cast<const char*>(data), size);
-    const fuzz::Run run = fuzz::run_program(data, size);
-    std::string_view out = run.out;
+    std::string_view input;
+    const fuzz::Run run = fuzz::run_program(data, size, input);
 
-    fuzz::require(run.status == 0, "exit status 0");
-    fuzz::require(run.err.empty(), "nothing on standard error", run.err);
+    // Windows' text mode: Ctrl-Z ends the input, and CR LF is a newline.
+    if (fuzz::crlf)
+        input = input.substr(0, input.find('\x1a'));
+    // The first line, without its newline, and how far the read went.
+    std::string line;
+    std::size_t used = 0;
+    while (used < input.size() && input[used] != '\n')
+        line += input[used++];
+    if (used < input.size()) {
+        ++used; // the newline
+        if (fuzz::crlf && !line.empty() && line.back() == '\r')
+            line.pop_back();
+    }
+    // A zero byte ends the text.
+    const std::string text = line.substr(0, line.find('\0'));
+    std::string replaced;
+    for (const char c : text)
+        replaced += c == ' ' ? '&' : c;
 
-    constexpr std::string_view head = "enter the string\noriginal string is ";
-    fuzz::require(out.starts_with(head), "the prompt, then the echo", out.substr(0, 60));
-    out.remove_prefix(head.size());
-    const std::string_view echo = out.substr(0, out.find('\n'));
-    out.remove_prefix(std::min(out.size(), echo.size() + 1));
-
-    // The echo is the first line of input, up to a zero byte.
-    const std::string_view line = input.substr(0, input.find('\n'));
-    fuzz::require(echo == line.substr(0, line.find('\0')), "the echo is the line as read", echo);
-
-    std::string replaced(echo);
-    std::replace(replaced.begin(), replaced.end(), ' ', '&');
-    fuzz::require(out == "new string is " + replaced + "\n", "the final text is the echo with & for spaces",
-        out.substr(0, 80));
+    fuzz::require_output(run, "spaceamp",
+        "enter the string\noriginal string is " + text + "\nnew string is " + replaced + "\n");
+    if (run.offset >= 0 && run.status == 0)
+        fuzz::require(static_cast<std::size_t>(run.offset) == used, "the next reader starts after the line");
     return 0;
 }

@@ -47,6 +47,15 @@ DIALOGUE = [
     Case("reading from the middle of a file", b"9 9\n1 45 x", prompts(1) + found(1), start=4, rest=b" x"),
 ]
 
+BLOCK = 1 << 16  # how much one read asks for
+
+
+def at_block_end(head, tail):
+    """Input whose `tail` starts one byte before the first read block ends,
+    with blanks between: a number in it is cut in two by the read."""
+    return head + b" " * (BLOCK - 1 - len(head)) + tail
+
+
 # How a value is read: a sign, digits and the end of the range; and what a
 # read that fails leaves behind.
 READING = [
@@ -71,6 +80,12 @@ READING = [
     Case("many digits clamp", b"1\n" + b"9" * 5000 + b"\n", prompts(1) + NOT_FOUND),
     Case("a count far below the range is none", b"-99999999999\n45\n", ASK + NOT_FOUND),
     Case("leading zeros in the count", b"0003 7 45 9", prompts(3) + found(2)),
+    # Where one read block ends and the next begins.
+    Case("the key cut in two by a read", at_block_end(b"2\n", b"45 7\n"), prompts(2) + found(1)),
+    Case("the key cut in two by a read, through a pipe", at_block_end(b"2\n", b"45 7\n"),
+         prompts(2) + found(1), stdin="pipe"),
+    Case("a sign at the end of a block", at_block_end(b"2\n", b"-45\n45\n"), prompts(2) + found(2)),
+    Case("a long number cut by a read", at_block_end(b"1\n", b"0000000000045\n"), prompts(1) + found(1)),
 ]
 
 WRITE_ERROR = b"findkey: write error: "

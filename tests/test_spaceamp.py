@@ -52,6 +52,23 @@ LINES = [
          dialogue(long_line(65_536), long_line(65_536).replace(b" ", b"&"))),
 ]
 
+BLOCK = 1 << 16  # how much one read asks for
+# Lines that cross the end of the first read block: a zero byte behind it,
+# and a CR LF cut in two by it.
+ZERO_BEHIND = long_line(BLOCK + 300) + b"\0tail\n"
+CR_LF_CUT = long_line(BLOCK - 1) + b"\r\nnext\n"
+LINES += [
+    Case("a zero byte behind the first read block", ZERO_BEHIND + b"next\n",
+         dialogue(long_line(BLOCK + 300), long_line(BLOCK + 300).replace(b" ", b"&"))),
+    Case("a zero byte behind the first read block, through a pipe", ZERO_BEHIND,
+         dialogue(long_line(BLOCK + 300), long_line(BLOCK + 300).replace(b" ", b"&")), stdin="pipe"),
+    Case("CR LF cut in two by a read", CR_LF_CUT,
+         dialogue(long_line(BLOCK - 1), long_line(BLOCK - 1).replace(b" ", b"&")), platform="windows"),
+    Case("CR then a newline cut in two by a read", CR_LF_CUT,
+         dialogue(long_line(BLOCK - 1) + b"\r", long_line(BLOCK - 1).replace(b" ", b"&") + b"\r"),
+         platform="posix", rest=b"next\n"),
+]
+
 STREAMS = harness.write_error_cases("spaceamp", b"a b\n")
 
 
