@@ -5,11 +5,15 @@
 // prompt is always shown before the program waits for its reply. Whatever
 // was read ahead and not used is handed back to a seekable input by
 // release(), so the next reader of a shared file starts right after the last
-// character used. On Windows, CR LF comes in as a newline and Ctrl-Z ends
-// the input, as in the runtime's text mode.
+// character used. With Windows' line ends, CR LF comes in as a newline and
+// Ctrl-Z ends the input, as in the runtime's text mode.
+//
+// A read that fails for good ends the input as its end would, and the
+// error is kept for the exit status. A read refused for now by a
+// non-blocking descriptor waits until input comes.
 //
 // Relies on: platform.hpp for reading and seeking; output.hpp for the output
-// flushed before a wait; line.hpp for the line and its storage.
+// flushed before a wait; line.hpp for the storage of a line.
 #pragma once
 
 #include <algorithm>
@@ -18,8 +22,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <optional>
-#include <string_view>
 
 #include "line.hpp"
 #include "output.hpp"
@@ -78,43 +80,41 @@ public:
         return true;
     }
 
-    // Reads the rest of the line, up to a newline that is used up and not
-    // part of the line, or up to the end of input; empty when input has
-    // ended. A zero byte ends the line's text, as in a C string. The line
-    // of a regular file stays in the file, where only its end is looked
-    // for; any other line is read into `storage`, and none is returned
-    // when it does not fit in memory.
-    std::optional<Line> read_line(Bytes& storage)
+    // Reads the rest of the line into `line`, up to a newline that is used
+    // up and not kept, or up to the end of input; nothing when input has
+    // ended. A zero byte ends the text, as in a C string: the rest of the
+    // line is read but not kept. False when the text does not fit in memory.
+    bool read_line(Line& line)
     {
-        const long long start = pos_ == end_ && !ended_ ? sys::file_position(0) : -1;
-        if (start < 0) {
-            if (!read_into(storage))
-                return std::nullopt;
-            const std::string_view line(storage.data(), storage.size());
-            return Line(line.substr(0, line.find('\0')));
-        }
-        std::size_t length = 0;
-        std::size_t text = SIZE_MAX; // where a zero byte ends the text
+        bool text_ended = false; // by a zero byte
         while (pos_ < end_ || refill()) {
-            const std::string_view block(buf_ + pos_, end_ - pos_);
-            const std::size_t take = std::min(block.find('\n'), block.size());
-            if (text == SIZE_MAX) {
-                if (const std::size_t zero = block.substr(0, take).find('\0'); zero != std::string_view::npos)
-                    text = length + zero;
+            const char* start = buf_ + pos_;
+            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
+            const std::size_t take =
+                newline != nullptr ? static_cast<std::size_t>(newline - start) : end_ - pos_;
+            if (!text_ended) {
+                const auto* zero = static_cast<const char*>(std::memchr(start, '\0', take));
+                text_ended = zero != nullptr;
+                if (!line.append(start, text_ended ? static_cast<std::size_t>(zero - start) : take))
+                    return false;
             }
-            length += take;
             pos_ += take;
-            if (take < block.size()) {
-                ++pos_; // the newline
+            if (newline != nullptr) {
+                ++pos_;
+                if (sys::crlf && !text_ended && line.text().ends_with('\r'))
+                    line.drop_last(); // CR LF is a newline
                 break;
             }
         }
-        return Line(0, start, std::min(length, text));
+        return true;
     }
 
     // True once no integer read can succeed any more: input has ended, or
     // the next character can never begin a number.
     bool exhausted() const { return exhausted_; }
+
+    // The error that ended the input, or 0 when it simply ended (or has not).
+    int error() const { return error_; }
 
     // Hands what was read ahead back to a seekable input; a pipe or a
     // terminal keeps nothing to hand back to, and is left as it is.
@@ -175,26 +175,6 @@ private:
         }
     }
 
-    // False when the line does not fit in memory.
-    bool read_into(Bytes& line)
-    {
-        while (pos_ < end_ || refill()) {
-            const char* start = buf_ + pos_;
-            const auto* nl = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-            const std::size_t take = nl != nullptr ? static_cast<std::size_t>(nl - start) : end_ - pos_;
-            if (!line.append(start, take))
-                return false;
-            pos_ += take;
-            if (nl != nullptr) {
-                ++pos_;
-                if (sys::crlf && line.size() != 0 && line.data()[line.size() - 1] == '\r')
-                    line.drop_last();
-                return true;
-            }
-        }
-        return true;
-    }
-
     int peek() { return pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
 
     // The end of input, or a read error, is final: every later read fails.
@@ -203,26 +183,23 @@ private:
         if (ended_)
             return false;
         out_.flush(); // the program is about to wait: show what it has said
-        for (;;) {
-            const long long n = sys::read(0, buf_, sizeof buf_ - stops);
-            if (n > 0) {
-                pos_ = 0;
-                end_ = filled_ = static_cast<std::size_t>(n);
-                if constexpr (sys::crlf) {
-                    // As in the runtime's text mode, Ctrl-Z ends the input.
-                    if (const void* z = std::memchr(buf_, '\x1a', end_)) {
-                        end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_);
-                        ended_ = true;
-                    }
-                }
-                std::memset(buf_ + end_, stop, stops);
-                return end_ != 0;
-            }
-            if (n == 0 || errno != EINTR) {
+        const long long n = sys::read_some(0, buf_, sizeof buf_ - stops);
+        if (n <= 0) {
+            error_ = n < 0 ? errno : 0;
+            ended_ = true;
+            return false;
+        }
+        pos_ = 0;
+        end_ = filled_ = static_cast<std::size_t>(n);
+        if constexpr (sys::crlf) {
+            // As in the runtime's text mode, Ctrl-Z ends the input.
+            if (const void* z = std::memchr(buf_, '\x1a', end_)) {
+                end_ = static_cast<std::size_t>(static_cast<const char*>(z) - buf_);
                 ended_ = true;
-                return false;
             }
         }
+        std::memset(buf_ + end_, stop, stops);
+        return end_ != 0;
     }
 
     Output& out_;
@@ -231,6 +208,7 @@ private:
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;
+    int error_ = 0; // of the read that ended the input
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';

@@ -8,17 +8,16 @@
 // error is remembered, stops all later output, and turns into exit status 1
 // with a message on standard error when the program closes its output.
 //
-// Relies on: platform.hpp for the write call and the line-end convention;
+// Relies on: platform.hpp for writing whole blocks and for the line ends;
 // format.hpp for messages with numbers in them.
 #pragma once
 
-#include <cerrno>
+#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <span>
 #include <string_view>
 #include <type_traits>
 
@@ -74,15 +73,19 @@ public:
         write(rest);
     }
 
-    // Room at the end of the buffer, for a caller that fills it in place and
-    // then keeps `n` bytes of it with commit(n). Empty once output has failed.
-    std::span<char> room()
+    // Writes a text, which holds no newline, with every `from` written as
+    // `to`, in one pass over the output buffer.
+    void write_replacing(std::string_view s, char from, char to)
     {
-        if (used_ == sizeof buf_)
-            flush();
-        return error_ == 0 ? std::span<char>(buf_ + used_, sizeof buf_ - used_) : std::span<char>();
+        while (!s.empty() && error_ == 0) {
+            if (used_ == sizeof buf_)
+                flush();
+            const std::size_t n = std::min(s.size(), sizeof buf_ - used_);
+            std::replace_copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), buf_ + used_, from, to);
+            used_ += n;
+            s.remove_prefix(n);
+        }
     }
-    void commit(std::size_t n) { used_ += n; }
 
     // True once a write has failed; nothing more is written after that.
     bool failed() const { return error_ != 0; }
@@ -95,14 +98,18 @@ public:
         return error_ == 0;
     }
 
-    // Ends the program's output: the exit status is 0 when everything reached
-    // standard output, and 1 with a message on standard error when not.
-    int close()
+    // Ends the program's output. The exit status is 0 when all input that
+    // was wanted could be read (read_error is 0) and everything reached
+    // standard output; else 1, with a line on standard error for each
+    // failure, the read error first.
+    int close(int read_error = 0)
     {
-        if (flush())
-            return 0;
-        report("write error: ", std::strerror(error_));
-        return 1;
+        const bool written = flush();
+        if (read_error != 0)
+            report("read error: ", read_error);
+        if (!written)
+            report("write error: ", error_);
+        return read_error == 0 && written ? 0 : 1;
     }
 
     // Leaves at once, with status 1, on a failure that the program cannot
@@ -110,7 +117,7 @@ public:
     [[noreturn]] void fail(const char* what, int error)
     {
         flush();
-        report(what, std::strerror(error));
+        report(what, error);
         std::_Exit(1);
     }
 
@@ -133,15 +140,8 @@ private:
     // Writes straight to standard output, past the buffer.
     void write_through(std::string_view s)
     {
-        while (!s.empty() && error_ == 0) {
-            const long long n = sys::write(1, s.data(), s.size());
-            if (n > 0)
-                s.remove_prefix(static_cast<std::size_t>(n));
-            else if (n < 0 && errno != EINTR)
-                error_ = errno;
-            else if (n == 0)
-                error_ = EIO;
-        }
+        if (error_ == 0)
+            error_ = sys::write_all(1, s.data(), s.size());
     }
 
     // Writes the text before the next %d of a checked format and steps past it.
@@ -159,18 +159,14 @@ private:
         write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
 
-    // Standard error stays in the runtime's own mode, so "\n" suits every platform.
-    void report(const char* what, const char* reason) const
+    // Standard error stays in the runtime's own mode, so "\n" suits every
+    // platform. When it cannot be written there is nowhere left to say so.
+    void report(const char* what, int error) const
     {
-        const std::string_view parts[] = {program_, ": ", what, reason, "\n"};
-        for (std::string_view part : parts) {
-            while (!part.empty()) {
-                const long long n = sys::write(2, part.data(), part.size());
-                if (n <= 0)
-                    return; // nowhere left to report to
-                part.remove_prefix(static_cast<std::size_t>(n));
-            }
-        }
+        const std::string_view parts[] = {program_, ": ", what, std::strerror(error), "\n"};
+        for (std::string_view part : parts)
+            if (sys::write_all(2, part.data(), part.size()) != 0)
+                return;
     }
 
     const char* program_;

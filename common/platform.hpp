@@ -1,8 +1,8 @@
 // The few system calls the console layer needs, for POSIX and for Windows
 // side by side, and nothing else: each platform's quirks stop here.
 //
-// Relies on: the POSIX read/write/lseek/pread family, or the Windows C
-// runtime's _read/_write/_lseeki64 on descriptors switched to binary.
+// Relies on: POSIX read, write, lseek and poll, or the Windows C runtime's
+// _read, _write and _lseeki64 on descriptors switched to binary.
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
@@ -10,6 +10,7 @@
 // signature of read and write below, that take the place of the system's.
 #pragma once
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 
@@ -19,8 +20,8 @@
 #include <io.h>
 #include <stdio.h> // SEEK_CUR
 #else
+#include <poll.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -58,9 +59,8 @@ inline long long system_write(int fd, const char* p, std::size_t n)
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
 inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
-// Windows reads every line into memory.
-inline long long file_position(int /*fd*/) { return -1; }
-inline long long read_at(int /*fd*/, char* /*p*/, std::size_t /*n*/, long long /*offset*/) { return -1; }
+// The runtime's descriptors always block.
+inline void wait_until_ready(int /*fd*/, bool /*to_write*/) {}
 inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
 #else
 inline void binary(int /*fd*/) {}
@@ -68,17 +68,13 @@ inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd,
 inline long long system_write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
 inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
 
-// Where a regular file open on fd stands, or -1 for anything else. With
-// Windows' line ends every line is read into memory, as there.
-inline long long file_position(int fd)
+// Waits until a descriptor that refused a call for now (EAGAIN: it was
+// set non-blocking by whoever shares it) can be read, or written, or has
+// hung up.
+inline void wait_until_ready(int fd, bool to_write)
 {
-    struct stat st {};
-    return !crlf && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? lseek(fd, 0, SEEK_CUR) : -1;
-}
-
-inline long long read_at(int fd, char* p, std::size_t n, long long offset)
-{
-    return pread(fd, p, n, static_cast<off_t>(offset));
+    pollfd ready{fd, static_cast<short>(to_write ? POLLOUT : POLLIN), 0};
+    while (poll(&ready, 1, -1) < 0 && errno == EINTR) {}
 }
 
 // Large buffers fill faster with huge pages: far fewer page faults.
@@ -107,6 +103,42 @@ inline long long write(int fd, const char* p, std::size_t n)
 #else
     return system_write(fd, p, n);
 #endif
+}
+
+// Reads what has come, up to n bytes, and waits for it when a non-blocking
+// descriptor has nothing yet; a signal is no reason to stop. Gives the
+// count read, 0 at the end of input, or -1 with errno set on an error.
+inline long long read_some(int fd, char* p, std::size_t n)
+{
+    for (;;) {
+        const long long got = read(fd, p, n);
+        if (got >= 0)
+            return got;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            wait_until_ready(fd, false);
+        else if (errno != EINTR)
+            return -1;
+    }
+}
+
+// Writes all n bytes, waiting whenever a non-blocking descriptor can take
+// no more for now. Gives 0, or the error that stopped it.
+inline int write_all(int fd, const char* p, std::size_t n)
+{
+    while (n != 0) {
+        const long long put = write(fd, p, n);
+        if (put > 0) {
+            p += put;
+            n -= static_cast<std::size_t>(put);
+        } else if (put == 0) {
+            return EIO; // a write that takes nothing would take nothing forever
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            wait_until_ready(fd, true);
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
 }
 
 } // namespace console::sys

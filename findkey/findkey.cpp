@@ -33,5 +33,5 @@ int main()
         out.print("element not found");
 
     in.release();
-    return out.close();
+    return out.close(in.error());
 }

@@ -8,8 +8,9 @@
 //   byte 0, bits 4-6   how many write sizes follow, after the read sizes
 // Reads of standard input and writes of standard output then take at most
 // the next size in turn, as a pipe fed in pieces or a slow reader would
-// allow; a size of 0 is a call interrupted by a signal. The bytes after the
-// sizes are the program's input.
+// allow. A size of 0 is a call interrupted by a signal, and 255 a call
+// refused for now (EAGAIN), as a non-blocking descriptor refuses it. The
+// bytes after the sizes are the program's input.
 #pragma once
 
 #include <fcntl.h>
@@ -65,26 +66,28 @@ public:
     {
         sizes_ = sizes;
         next_ = 0;
-        interrupted_ = 0;
+        refused_ = 0;
     }
 
-    // How much of n the next call may take; 0 when it is to be interrupted.
-    std::size_t take(std::size_t n)
+    // How much of n the next call may take, or the error that it meets.
+    long long take(std::size_t n)
     {
         if (sizes_.empty())
-            return n;
+            return static_cast<long long>(n);
         const auto size = static_cast<unsigned char>(sizes_[next_++ % sizes_.size()]);
-        // Interrupted every time would never end; a whole turn of them is enough.
-        if (size == 0 && ++interrupted_ <= sizes_.size())
-            return 0;
-        interrupted_ = 0;
-        return std::min<std::size_t>(n, size == 0 ? n : size);
+        // Refused every time, a call would never end; a whole turn is enough.
+        if ((size == 0 || size == 255) && ++refused_ <= sizes_.size()) {
+            errno = size == 0 ? EINTR : EAGAIN;
+            return -1;
+        }
+        refused_ = 0;
+        return static_cast<long long>(size == 0 || size == 255 ? n : std::min<std::size_t>(n, size));
     }
 
 private:
     std::string_view sizes_;
     std::size_t next_ = 0;
-    std::size_t interrupted_ = 0;
+    std::size_t refused_ = 0;
 };
 
 inline Pieces reads;
@@ -191,20 +194,12 @@ inline void require_output(const Run& run, std::string_view program, std::string
 // this header.
 long long fuzz_read(int fd, char* p, std::size_t n)
 {
-    const std::size_t size = fd == 0 ? fuzz::reads.take(n) : n;
-    if (size == 0 && n != 0) {
-        errno = EINTR;
-        return -1;
-    }
-    return read(fd, p, size);
+    const long long size = fd == 0 ? fuzz::reads.take(n) : static_cast<long long>(n);
+    return size < 0 ? -1 : read(fd, p, static_cast<std::size_t>(size));
 }
 
 long long fuzz_write(int fd, const char* p, std::size_t n)
 {
-    const std::size_t size = fd == 1 ? fuzz::writes.take(n) : n;
-    if (size == 0 && n != 0) {
-        errno = EINTR;
-        return -1;
-    }
-    return write(fd, p, size);
+    const long long size = fd == 1 ? fuzz::writes.take(n) : static_cast<long long>(n);
+    return size < 0 ? -1 : write(fd, p, static_cast<std::size_t>(size));
 }

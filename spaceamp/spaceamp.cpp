@@ -1,7 +1,6 @@
 // spaceamp: reads one line, echoes it, and prints it again with every space
 // replaced by an ampersand.
 #include <cerrno>
-#include <optional>
 
 #include "input.hpp"
 #include "line.hpp"
@@ -11,20 +10,19 @@ int main()
 {
     console::Output out("spaceamp");
     console::Input in(out); // shows what out holds before each wait for input
-    console::Bytes storage; // holds the line when it cannot stay in its file
+    console::Line line; // read once: both messages show the same bytes
 
     out.puts("enter the string");
     // Up to a zero byte; empty at the end of input.
-    const std::optional<console::Line> line = in.read_line(storage);
-    if (!line)
+    if (!in.read_line(line))
         out.fail("line too long: ", ENOMEM); // ends the program
 
     out.write("original string is ");
-    console::write(out, *line);
+    out.write(line.text());
     out.write("\nnew string is ");
-    console::write_replacing(out, *line, ' ', '&');
+    out.write_replacing(line.text(), ' ', '&');
     out.put('\n');
 
     in.release();
-    return out.close();
+    return out.close(in.error());
 }

@@ -32,7 +32,7 @@ class Case:
     status: int = 0
     stderr: bytes = b""
     args: tuple = ()
-    stdin: str = "file"  # file, pipe, tty (never sends anything)
+    stdin: str = "file"  # file, pipe, tty (never sends anything), directory (cannot be read)
     stdout: str = "file"  # file, full (/dev/full), closed
     memory: int | None = None  # address-space limit in bytes
     start: int = 0  # where in the input file the program starts reading
@@ -125,6 +125,8 @@ class Runner:
             elif case.stdin == "tty":
                 master, slave = pty.openpty()
                 stdin_arg = slave
+            elif case.stdin == "directory":
+                stdin_arg = os.open(tempfile.gettempdir(), os.O_RDONLY)
             stdout_arg = stdout
             if case.stdout == "full":
                 stdout_arg = open("/dev/full", "wb")
@@ -157,6 +159,8 @@ class Runner:
                     os.close(slave)
                 if case.stdout == "full":
                     stdout_arg.close()
+                if case.stdin == "directory":
+                    os.close(stdin_arg)
             stdout.seek(0)
             stderr.seek(0)
             rest = stdin.read()  # from where the program left the shared offset
@@ -206,6 +210,70 @@ class Runner:
                 process.kill()
             process.wait()
             process.stdout.close()
+
+    def feed_slowly(self, program, pieces, pause=0.05):
+        """Runs a program whose standard input is a non-blocking pipe, fed
+        one piece at a time with a pause before each, so that its reads
+        find nothing there yet. Returns (stdout, status, stderr)."""
+        read_end, write_end = os.pipe()
+        os.set_blocking(read_end, False)  # for the program too: it shares the open pipe
+        with tempfile.TemporaryFile() as stdout, tempfile.TemporaryFile() as stderr:
+            try:
+                process = subprocess.Popen(self.command(program), stdin=read_end, stdout=stdout, stderr=stderr)
+            finally:
+                os.close(read_end)
+            try:
+                for piece in pieces:
+                    time.sleep(pause)
+                    os.write(write_end, piece)
+            except BrokenPipeError:
+                pass  # the program has stopped reading; what it wrote tells why
+            finally:
+                os.close(write_end)
+            status = self.wait(process)
+            stdout.seek(0)
+            stderr.seek(0)
+            return stdout.read(), status, stderr.read()
+
+    def drain_slowly(self, program, given, pause=0.5):
+        """Runs a program whose standard output is a non-blocking pipe that
+        is read only after a pause, long after it has filled up. Returns
+        (stdout, status, stderr)."""
+        read_end, write_end = os.pipe()
+        os.set_blocking(write_end, False)
+        with tempfile.TemporaryFile() as stdin, tempfile.TemporaryFile() as stderr:
+            stdin.write(given)
+            stdin.seek(0)
+            try:
+                process = subprocess.Popen(self.command(program), stdin=stdin, stdout=write_end, stderr=stderr)
+            finally:
+                os.close(write_end)
+            time.sleep(pause)
+            chunks = []
+            with os.fdopen(read_end, "rb") as pipe:
+                while chunk := pipe.read(1 << 16):
+                    chunks.append(chunk)
+            status = self.wait(process)
+            stderr.seek(0)
+            return b"".join(chunks), status, stderr.read()
+
+    def wait(self, process):
+        try:
+            return process.wait(self.timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+            raise Failure(f"still running after {self.timeout} s") from None
+
+    def expect(self, got, want, status=0, stderr=b""):
+        """Compares (stdout, status, stderr) with what is expected."""
+        out, got_status, err = got
+        if out != self.text(want):
+            raise Failure("standard output: " + describe_difference(out, self.text(want)))
+        if err != self.text(stderr):
+            raise Failure(f"standard error: got {err[:300]!r}, expected {self.text(stderr)!r}")
+        if got_status != status:
+            raise Failure(f"exit status {got_status}, expected {status}")
 
     def read_exactly(self, fd, size):
         data = b""

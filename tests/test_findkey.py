@@ -61,7 +61,8 @@ def at_block_end(head, tail):
 READING = [
     Case("a count that cannot be read stays 5", b"x\n45\n", prompts(5) + NOT_FOUND),
     Case("empty input: count 5, every read fails", b"", prompts(5) + NOT_FOUND),
-    Case("closed input: count 5, every read fails", None, prompts(5) + NOT_FOUND),
+    Case("closed input: count 5, every read fails, and the error is told", None, prompts(5) + NOT_FOUND,
+         status=1, stderr=b"findkey: read error: Bad file descriptor\n", platform="posix"),
     Case("input ends after the count", b"3\n", prompts(3) + NOT_FOUND),
     Case("input ends early, after the key", b"3\n45\n", prompts(3) + found(1)),
     Case("input ends inside the last number", b"2\n1\n4", prompts(2) + NOT_FOUND),
@@ -91,6 +92,9 @@ READING = [
 WRITE_ERROR = b"findkey: write error: "
 
 STREAMS = harness.write_error_cases("findkey", b"3 7 45 9") + [
+    # Output as at the end of input, and the error told.
+    Case("a directory as input", b"", prompts(5) + NOT_FOUND, status=1,
+         stderr=b"findkey: read error: Is a directory\n", stdin="directory", platform="posix"),
     Case("a huge count into a full output ends at once", b"2000000000", None, status=1,
          stderr=WRITE_ERROR + b"No space left on device\n", stdout="full", platform="posix"),
     Case("a huge count, a failed read, a full output: ends at once", b"2000000000 x 45", None,
@@ -162,7 +166,20 @@ def few_writes_for_answers_at_hand(runner):
         raise Failure(f"{len(writes)} writes to standard output for {count} prompts")
 
 
+def non_blocking_input_fed_slowly(runner):
+    got = runner.feed_slowly("findkey", [b"3\n", b"7\n", b"4", b"5\n", b"9\n"])
+    runner.expect(got, prompts(3) + found(2))
+
+
+def non_blocking_output_read_slowly(runner):
+    # 200,000 prompts, 5 MB: far more than the pipe holds.
+    got = runner.drain_slowly("findkey", b"200000\n")
+    runner.expect(got, prompts(200_000) + NOT_FOUND)
+
+
 CHECKS = [
+    Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
+    Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
     Check("prompts arrive before each wait, through pipes", pipe_dialogue),
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
     Check("the key as the 3,000,000th value", key_after_millions),

@@ -15,6 +15,7 @@ def rows(program, output):
         Case("closed input", None, output),
         Case("input that is never read", b"5\n45\nx y\n", output, rest=b"5\n45\nx y\n"),
         Case("a terminal that never sends anything", b"", output, stdin="tty", platform="posix"),
+        Case("a directory as input, never read", b"", output, stdin="directory", platform="posix"),
         Case("arguments are ignored", b"", output, args=("1", "%d", "--help")),
     ] + harness.write_error_cases(program, b"")
 

@@ -1,7 +1,9 @@
 """spaceamp: the line, its echo and its replacement, and its streams."""
 
+import subprocess
+
 import harness
-from harness import Case, Check, Group
+from harness import Case, Check, Failure, Group
 
 PROMPT = b"enter the string\n"
 
@@ -29,7 +31,8 @@ LINES = [
     Case("no newline at the end", b"a b", dialogue(b"a b", b"a&b")),
     Case("only the first line is read", b"a b\nc d\n", dialogue(b"a b", b"a&b")),
     Case("empty input", b"", dialogue(b"", b"")),
-    Case("closed input", None, dialogue(b"", b"")),
+    Case("closed input: an empty line, and the error told", None, dialogue(b"", b""), status=1,
+         stderr=b"spaceamp: read error: Bad file descriptor\n", platform="posix"),
     Case("a carriage return is a byte like any other", b"a b\r\n", dialogue(b"a b\r", b"a&b\r"),
          platform="posix"),
     Case("CR LF ends the line", b"a b\r\nc\r\n", dialogue(b"a b", b"a&b"), platform="windows"),
@@ -69,7 +72,14 @@ LINES += [
          platform="posix", rest=b"next\n"),
 ]
 
-STREAMS = harness.write_error_cases("spaceamp", b"a b\n")
+STREAMS = harness.write_error_cases("spaceamp", b"a b\n") + [
+    Case("a directory as input", b"", dialogue(b"", b""), status=1,
+         stderr=b"spaceamp: read error: Is a directory\n", stdin="directory", platform="posix"),
+    # Bytes after a zero byte are read and dropped, never kept: far more of
+    # them than the memory limit allows.
+    Case("a zero byte, then more than memory holds", b"a b\0" + b"x" * (64 << 20) + b"\nnext\n",
+         dialogue(b"a b", b"a&b"), stdin="pipe", memory=32 << 20, platform="posix"),
+]
 
 
 def pipe_dialogue(runner):
@@ -95,7 +105,33 @@ def line_larger_than_memory(runner):
         stderr=b"spaceamp: line too long: Cannot allocate memory\n", memory=32 << 20, stdin="pipe"))
 
 
+def file_that_changes_on_each_read(runner):
+    # /proc/self/io is made anew at each read, and what it says changes as
+    # the reader reads: both messages must still show the same text.
+    process = subprocess.run(["sh", "-c", 'exec "$@" < /proc/self/io', "sh", *runner.command("spaceamp")],
+                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=runner.timeout)
+    lines = process.stdout.split(b"\n")
+    echo = lines[1].removeprefix(b"original string is ")
+    final = lines[2].removeprefix(b"new string is ")
+    if not echo.startswith(b"rchar: ") or final != echo.replace(b" ", b"&") or process.returncode != 0:
+        raise Failure(f"two texts: {process.stdout!r}, status {process.returncode}, {process.stderr!r}")
+
+
+def non_blocking_input_fed_slowly(runner):
+    got = runner.feed_slowly("spaceamp", [b"a ", b"b", b" c\n"])
+    runner.expect(got, dialogue(b"a b c", b"a&b&c"))
+
+
+def non_blocking_output_read_slowly(runner):
+    line = long_line(1 << 20)
+    got = runner.drain_slowly("spaceamp", line + b"\n")
+    runner.expect(got, dialogue(line, line.replace(b" ", b"&")))
+
+
 CHECKS = [
+    Check("a file that changes on each read", file_that_changes_on_each_read, platform="posix"),
+    Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
+    Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue),
     Check("a line that arrives in pieces", prompt_before_a_slow_line),
     Check("a line of 6 MiB", line_of_megabytes),
