@@ -138,10 +138,15 @@ private:
     // digit.
     static std::size_t eight_digits(const char* p, std::uint64_t& value)
     {
-        static_assert(std::endian::native == std::endian::little, "the first byte is the lowest");
         constexpr std::uint64_t ones = 0x0101010101010101;
+        // The first byte in the lowest place, on either byte order. Taken a
+        // byte at a time, compilers still make it one load and a byte swap.
         std::uint64_t word = 0;
-        std::memcpy(&word, p, sizeof word);
+        if constexpr (std::endian::native == std::endian::little)
+            std::memcpy(&word, p, sizeof word);
+        else
+            for (std::size_t i = sizeof word; i-- > 0;)
+                word = word << 8 | static_cast<unsigned char>(p[i]);
         // A byte below '0' borrows and one above '9' carries into its top
         // bit. Only bytes above the first non-digit can be disturbed by
         // that, and they are not used.
