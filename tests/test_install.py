@@ -29,7 +29,7 @@ def installed(runner):
             installed_runner.bin_dir = bin_dir
             installed_runner.check_case(program, Case(program, given, expected))
             if not runner.crlf:
-                page = os.path.join(prefix, "share", "man", "man1", program + ".1")
+                page = os.path.join(prefix, "share", "man", "man1", program + ".1.gz")
                 if not os.path.isfile(page):
                     raise Failure(f"no manual page {page}")
 
@@ -44,6 +44,38 @@ def pages_render_cleanly(runner):
                                 env=dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80"))
         if result.returncode != 0 or result.stderr:
             raise Failure(f"{program}.1: {result.stderr.decode(errors='replace')}")
+
+
+def needs_only_the_c_library(runner):
+    # No C++ runtime, libm or libgcc_s: a program needs the C library and
+    # the loader, or nothing at all when linked statically.
+    if runner.sanitized:
+        raise harness.Skip("the sanitizers bring their own libraries")
+    if shutil.which("readelf") is None:
+        raise harness.Skip("readelf is not installed")
+    for program in PROGRAMS:
+        dynamic = subprocess.run(["readelf", "-d", os.path.join(runner.bin_dir, program)],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout
+        needed = {line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line}
+        if not needed <= {"libc.so.6"}:
+            raise Failure(f"{program} needs {sorted(needed)}")
+
+
+def package_passes_lintian(runner):
+    if runner.sanitized or runner.launcher:
+        raise harness.Skip("only the native build is packaged for Debian")
+    if shutil.which("lintian") is None:
+        raise harness.Skip("lintian is not installed")
+    with tempfile.TemporaryDirectory() as folder:
+        subprocess.run(["cpack", "-G", "DEB", "-B", folder, "--config",
+                        os.path.join(runner.build_dir, "CPackConfig.cmake")],
+                       check=True, stdout=subprocess.DEVNULL)
+        package = next(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".deb"))
+        result = subprocess.run(["lintian", "--fail-on", "error,warning", package],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
+        if result.returncode != 0 or tags:
+            raise Failure("lintian: " + "; ".join(tags or [result.stdout.strip()]))
 
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
@@ -67,6 +99,8 @@ GROUPS = {
         Check("manual pages render without a warning", pages_render_cleanly, platform="posix"),
         Check("each .exe imports only Windows system DLLs", exe_files_import_system_dlls_only,
               platform="windows"),
+        Check("each program needs only the C library", needs_only_the_c_library, platform="posix"),
+        Check("the .deb passes lintian", package_passes_lintian, platform="posix"),
     ]),
 }
 
