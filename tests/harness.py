@@ -5,18 +5,18 @@ A test file holds tables of Case rows and a few check functions for what a
 row cannot say (a dialogue through pipes, a shared file offset). It ends with
 `harness.main(GROUPS)`, where GROUPS maps a group name to its rows and checks.
 
-The same tables run against a Windows build under an emulator:
---launcher names the emulator, --suffix the executable suffix, and --crlf
-turns every expected newline into CR LF. Rows and checks that need a POSIX
-facility (a terminal, /dev/full, a closed descriptor) say so and are skipped
-there.
+The same tables run against a Windows build, under an emulator or natively,
+and against Linux builds for other processors under qemu: --launcher names
+the emulator, --suffix the executable suffix, and --crlf turns every
+expected newline into CR LF. Rows and checks that need a POSIX facility for
+the program (a terminal, /dev/full, a closed descriptor) say so and are
+skipped on Windows; checks that need one in this script (select on a pipe)
+say so too, and are skipped when it runs on Windows. Rows that limit the
+address space are skipped under an emulator, which needs more than that.
 """
 
 import argparse
 import os
-import pty
-import resource
-import select
 import subprocess
 import sys
 import tempfile
@@ -38,6 +38,7 @@ class Case:
     start: int = 0  # where in the input file the program starts reading
     rest: bytes | None = None  # what the next reader of the input file gets
     platform: str = "any"  # any, posix (skipped under --crlf), windows (only there)
+    host: str = "any"  # posix: this script needs a POSIX system to run it
 
 
 @dataclass
@@ -46,6 +47,7 @@ class Check:
     run: object  # function(Runner), raises Failure
     platform: str = "any"
     memory: int | None = None  # set when the check limits the address space
+    host: str = "any"
 
 
 class Failure(Exception):
@@ -104,8 +106,12 @@ class Runner:
     def skip_reason(self, test):
         if test.platform not in ("any", "windows" if self.crlf else "posix"):
             return f"{test.platform} only"
+        if test.host == "posix" and os.name != "posix":
+            return "the test itself needs a POSIX system"
         if test.memory is not None and self.sanitized:
             return "a sanitizer needs more address space than the limit"
+        if test.memory is not None and self.launcher:
+            return "an emulator needs more address space than the limit"
         return None
 
     def run(self, program, case):
@@ -123,6 +129,7 @@ class Runner:
             elif case.stdin == "pipe":
                 stdin_arg = subprocess.PIPE
             elif case.stdin == "tty":
+                import pty  # POSIX only, as are the rows that use it
                 master, slave = pty.openpty()
                 stdin_arg = slave
             elif case.stdin == "directory":
@@ -137,10 +144,13 @@ class Runner:
                 for fd in close_fds:
                     os.close(fd)
                 if case.memory is not None:
+                    import resource  # POSIX only, as are the rows that use it
                     resource.setrlimit(resource.RLIMIT_AS, (case.memory, case.memory))
 
+            # Only rows for POSIX close a descriptor or limit memory.
             process = subprocess.Popen(self.command(program, case.args), stdin=stdin_arg,
-                                       stdout=stdout_arg, stderr=stderr, preexec_fn=prepare)
+                                       stdout=stdout_arg, stderr=stderr,
+                                       preexec_fn=prepare if close_fds or case.memory else None)
             try:
                 if case.stdin == "pipe":
                     try:
@@ -183,7 +193,8 @@ class Runner:
         output before it sends the reply, so a program that waits for input
         without having shown its prompt makes this fail instead of hang.
         `steps` is a list of (expected output, reply); a reply of None ends
-        the input."""
+        the input. Needs a POSIX host (select on a pipe)."""
+        import select  # on Windows, select takes sockets only
         process = subprocess.Popen(self.command(program), stdin=stdin_file or subprocess.PIPE,
                                    stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
         fd = process.stdout.fileno()
@@ -276,6 +287,7 @@ class Runner:
             raise Failure(f"exit status {got_status}, expected {status}")
 
     def read_exactly(self, fd, size):
+        import select
         data = b""
         deadline = time.monotonic() + self.timeout
         while len(data) < size:

@@ -180,8 +180,8 @@ def non_blocking_output_read_slowly(runner):
 CHECKS = [
     Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
     Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
-    Check("prompts arrive before each wait, through pipes", pipe_dialogue),
-    Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input),
+    Check("prompts arrive before each wait, through pipes", pipe_dialogue, host="posix"),
+    Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input, host="posix"),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
     Check("a reader that stops early", reader_that_stops_early),

@@ -132,8 +132,8 @@ CHECKS = [
     Check("a file that changes on each read", file_that_changes_on_each_read, platform="posix"),
     Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
     Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
-    Check("the prompt arrives before the wait, through pipes", pipe_dialogue),
-    Check("a line that arrives in pieces", prompt_before_a_slow_line),
+    Check("the prompt arrives before the wait, through pipes", pipe_dialogue, host="posix"),
+    Check("a line that arrives in pieces", prompt_before_a_slow_line, host="posix"),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
 ]
