@@ -86,27 +86,15 @@ public:
     // line is read but not kept. False when the text does not fit in memory.
     bool read_line(Line& line)
     {
-        bool text_ended = false; // by a zero byte
-        while (pos_ < end_ || refill()) {
-            const char* start = buf_ + pos_;
-            const auto* newline = static_cast<const char*>(std::memchr(start, '\n', end_ - pos_));
-            const std::size_t take =
-                newline != nullptr ? static_cast<std::size_t>(newline - start) : end_ - pos_;
-            if (!text_ended) {
-                const auto* zero = static_cast<const char*>(std::memchr(start, '\0', take));
-                text_ended = zero != nullptr;
-                if (!line.append(start, text_ended ? static_cast<std::size_t>(zero - start) : take))
-                    return false;
-            }
-            pos_ += take;
-            if (newline != nullptr) {
-                ++pos_;
-                if (sys::crlf && !text_ended && line.text().ends_with('\r'))
-                    line.drop_last(); // CR LF is a newline
-                break;
-            }
+        LineProgress progress;
+        if (!read_line_from_buffer(line, progress))
+            return false;
+        if (sys::crlf) {
+            if (progress.newline && !progress.text_ended && line.text().ends_with('\r'))
+                line.drop_last(); // CR LF is a newline
+            return true;
         }
-        return true;
+        return read_line_straight(line, progress);
     }
 
     // True once no integer read can succeed any more: input has ended, or
@@ -127,6 +115,53 @@ public:
     }
 
 private:
+    // How far a line has come.
+    struct LineProgress {
+        bool newline = false; // read and used up: the line is whole
+        bool text_ended = false; // by a zero byte: the rest is not kept
+    };
+
+    // Takes the line, or its start, from what the read buffer holds. With
+    // Windows' line ends all of the line comes through it, to be translated.
+    bool read_line_from_buffer(Line& line, LineProgress& progress)
+    {
+        while (!progress.newline && (pos_ < end_ || (sys::crlf && refill()))) {
+            const char* p = buf_ + pos_;
+            const std::size_t body = line_part(p, end_ - pos_, progress.newline);
+            const std::size_t kept = progress.text_ended ? 0 : text_part(p, body, progress.text_ended);
+            if (kept != 0) {
+                char* room = line.room(kept);
+                if (room == nullptr)
+                    return false;
+                std::memcpy(room, p, kept);
+                line.keep(kept);
+            }
+            pos_ += body + (progress.newline ? 1 : 0);
+        }
+        return true;
+    }
+
+    // Reads the rest of the line straight into its storage, saving a copy
+    // of every byte. A file takes back any amount read past the newline;
+    // anything else gets back no more than the read buffer holds.
+    bool read_line_straight(Line& line, LineProgress& progress)
+    {
+        const bool file = sys::seekable(0);
+        const std::size_t want = file ? file_chunk : sizeof buf_ - stops;
+        while (!progress.newline && !ended_) {
+            char* room = line.room(want);
+            if (room == nullptr)
+                return false;
+            const std::size_t got = fill(room, want);
+            const std::size_t body = line_part(room, got, progress.newline);
+            if (!progress.text_ended)
+                line.keep(text_part(room, body, progress.text_ended));
+            if (progress.newline)
+                give_back(room + body + 1, got - body - 1, file);
+        }
+        return true;
+    }
+
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
@@ -180,22 +215,67 @@ private:
         }
     }
 
+    // How many of the n bytes at p come before a newline; `newline` tells
+    // whether one follows them.
+    static std::size_t line_part(const char* p, std::size_t n, bool& newline)
+    {
+        const auto* end = static_cast<const char*>(std::memchr(p, '\n', n));
+        newline = end != nullptr;
+        return newline ? static_cast<std::size_t>(end - p) : n;
+    }
+
+    // How many of the n bytes at p are text before a zero byte; `ended`
+    // tells whether a zero byte ends them.
+    static std::size_t text_part(const char* p, std::size_t n, bool& ended)
+    {
+        const auto* zero = static_cast<const char*>(std::memchr(p, '\0', n));
+        ended = zero != nullptr;
+        return ended ? static_cast<std::size_t>(zero - p) : n;
+    }
+
+    // Hands back n bytes read ahead: to a file, which goes back to them, or
+    // into the read buffer.
+    void give_back(const char* p, std::size_t n, bool file)
+    {
+        if (file) {
+            sys::seek_back(0, n);
+            return;
+        }
+        std::memcpy(buf_, p, n);
+        pos_ = 0;
+        end_ = filled_ = n;
+        std::memset(buf_ + end_, stop, stops);
+    }
+
     int peek() { return pos_ < end_ || refill() ? static_cast<unsigned char>(buf_[pos_]) : -1; }
 
-    // The end of input, or a read error, is final: every later read fails.
-    bool refill()
+    // Reads up to n bytes into p, once the program's output is shown; 0 at
+    // the end of input or on a read error, which are final: every later
+    // read fails.
+    std::size_t fill(char* p, std::size_t n)
     {
         if (ended_)
-            return false;
+            return 0;
         out_.flush(); // the program is about to wait: show what it has said
-        const long long n = sys::read_some(0, buf_, sizeof buf_ - stops);
-        if (n <= 0) {
-            error_ = n < 0 ? errno : 0;
+        const long long got = sys::read_some(0, p, n);
+        if (got <= 0) {
+            error_ = got < 0 ? errno : 0;
             ended_ = true;
-            return false;
+            return 0;
         }
+        return static_cast<std::size_t>(got);
+    }
+
+    // Reads the next block into the read buffer; false at the end of input,
+    // with the buffer as it was, so that release() still knows what was
+    // read ahead.
+    bool refill()
+    {
+        const std::size_t got = fill(buf_, sizeof buf_ - stops);
+        if (got == 0)
+            return false;
         pos_ = 0;
-        end_ = filled_ = static_cast<std::size_t>(n);
+        end_ = filled_ = got;
         if constexpr (sys::crlf) {
             // As in the runtime's text mode, Ctrl-Z ends the input.
             if (const void* z = std::memchr(buf_, '\x1a', end_)) {
@@ -218,6 +298,8 @@ private:
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';
     static constexpr std::size_t stops = 8;
+    // What one read straight into a line from a file asks for.
+    static constexpr std::size_t file_chunk = std::size_t{1} << 20;
     char buf_[CONSOLE_INPUT_BLOCK + stops];
 };
 

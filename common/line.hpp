@@ -1,12 +1,19 @@
-// The text of one line of input, of any length, in memory that grows with it.
+// The text of one line of input, of any length, in memory that grows with
+// it without copying what it holds.
 //
-// Relies on: platform.hpp for advice on large buffers.
+// On Linux the storage is an anonymous mapping that mremap makes larger
+// (moving page tables, never bytes), with huge pages asked for before its
+// first touch, so that a line of many megabytes costs few page faults.
+// Elsewhere it is realloc'd. Input is read straight into the room at its
+// end: room() hands out free space, keep() takes what was put there.
+//
+// Relies on: platform.hpp for growing memory.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
+#include <span>
 #include <string_view>
 
 #include "platform.hpp"
@@ -18,34 +25,42 @@ public:
     Line() = default;
     Line(const Line&) = delete;
     Line& operator=(const Line&) = delete;
-    ~Line() { std::free(data_); }
+    ~Line() { sys::free_growable(data_, capacity_); }
 
     std::string_view text() const { return {data_, size_}; }
 
-    // Adds n bytes at the end; false, with nothing changed, when memory runs out.
-    bool append(const char* p, std::size_t n)
+    // At least n bytes (n > 0) of free space after the text, or nullptr,
+    // with nothing changed, when memory runs out.
+    char* room(std::size_t n)
     {
         if (n > capacity_ - size_) {
-            std::size_t want = capacity_ != 0 ? capacity_ : (1 << 16);
+            std::size_t want = std::max<std::size_t>(capacity_, 1 << 20);
             while (want - size_ < n) {
                 if (want > SIZE_MAX / 2)
-                    return false;
+                    return nullptr;
                 want *= 2;
             }
-            void* grown = std::realloc(data_, want);
+            char* grown = sys::grow(data_, capacity_, want);
             if (grown == nullptr)
-                return false;
-            data_ = static_cast<char*>(grown);
+                return nullptr;
+            data_ = grown;
             capacity_ = want;
-            sys::advise_large(data_, capacity_);
         }
-        if (n != 0)
-            std::memcpy(data_ + size_, p, n);
-        size_ += n;
-        return true;
+        return data_ + size_;
     }
 
+    // Makes the first n bytes of the room part of the text.
+    void keep(std::size_t n) { size_ += n; }
+
     void drop_last() { --size_; }
+
+    // Writes every `from` in the text as `to`.
+    void replace(char from, char to)
+    {
+        // Branch-free, so that compilers do it many bytes at a time.
+        for (char& c : std::span<char>(data_, size_))
+            c = c == from ? to : c;
+    }
 
 private:
     char* data_ = nullptr;

@@ -12,7 +12,6 @@
 // format.hpp for messages with numbers in them.
 #pragma once
 
-#include <algorithm>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -71,20 +70,6 @@ public:
         std::string_view rest = format.text();
         ((write_to_number(rest), number(numbers)), ...);
         write(rest);
-    }
-
-    // Writes a text, which holds no newline, with every `from` written as
-    // `to`, in one pass over the output buffer.
-    void write_replacing(std::string_view s, char from, char to)
-    {
-        while (!s.empty() && error_ == 0) {
-            if (used_ == sizeof buf_)
-                flush();
-            const std::size_t n = std::min(s.size(), sizeof buf_ - used_);
-            std::replace_copy(s.begin(), s.begin() + static_cast<std::ptrdiff_t>(n), buf_ + used_, from, to);
-            used_ += n;
-            s.remove_prefix(n);
-        }
     }
 
     // True once a write has failed; nothing more is written after that.

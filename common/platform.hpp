@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 
 #ifdef _WIN32
 #include <climits>
@@ -58,15 +59,14 @@ inline long long system_write(int fd, const char* p, std::size_t n)
 {
     return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
 }
-inline void seek_back(int fd, std::size_t n) { _lseeki64(fd, -static_cast<long long>(n), SEEK_CUR); }
+inline long long system_seek(int fd, long long by) { return _lseeki64(fd, by, SEEK_CUR); }
 // The runtime's descriptors always block.
 inline void wait_until_ready(int /*fd*/, bool /*to_write*/) {}
-inline void advise_large(void* /*p*/, std::size_t /*n*/) {}
 #else
 inline void binary(int /*fd*/) {}
 inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
 inline long long system_write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
-inline void seek_back(int fd, std::size_t n) { lseek(fd, -static_cast<off_t>(n), SEEK_CUR); }
+inline long long system_seek(int fd, long long by) { return lseek(fd, static_cast<off_t>(by), SEEK_CUR); }
 
 // Waits until a descriptor that refused a call for now (EAGAIN: it was
 // set non-blocking by whoever shares it) can be read, or written, or has
@@ -77,15 +77,41 @@ inline void wait_until_ready(int fd, bool to_write)
     while (poll(&ready, 1, -1) < 0 && errno == EINTR) {}
 }
 
-// Large buffers fill faster with huge pages: far fewer page faults.
-inline void advise_large(void* p, std::size_t n)
+#endif
+
+// Memory that grows without copying what it holds where the system allows:
+// grow(p, size, new_size) gives the block, moved or not, or nullptr with p
+// unchanged; a null p of size 0 is the start. free_growable gives it back.
+#ifdef __linux__
+inline char* grow(char* p, std::size_t size, std::size_t new_size)
 {
-#ifdef MADV_HUGEPAGE
-    if (n >= (std::size_t{2} << 20))
-        madvise(static_cast<char*>(p) - reinterpret_cast<std::uintptr_t>(p) % 4096, n, MADV_HUGEPAGE);
-#endif
+    void* grown = p == nullptr
+        ? mmap(nullptr, new_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+        : mremap(p, size, new_size, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED)
+        return nullptr;
+    // Huge pages, asked for before the first touch: far fewer page faults.
+    madvise(grown, new_size, MADV_HUGEPAGE);
+    return static_cast<char*>(grown);
 }
+inline void free_growable(char* p, std::size_t size)
+{
+    if (p != nullptr)
+        munmap(p, size);
+}
+#else
+inline char* grow(char* p, std::size_t /*size*/, std::size_t new_size)
+{
+    return static_cast<char*>(std::realloc(p, new_size));
+}
+inline void free_growable(char* p, std::size_t /*size*/) { std::free(p); }
 #endif
+
+inline void seek_back(int fd, std::size_t n) { system_seek(fd, -static_cast<long long>(n)); }
+
+// Whether fd can go back to bytes already read (a file), or not (a pipe, a
+// terminal).
+inline bool seekable(int fd) { return system_seek(fd, 0) >= 0; }
 
 inline long long read(int fd, char* p, std::size_t n)
 {

@@ -20,7 +20,8 @@ int main()
     out.write("original string is ");
     out.write(line.text());
     out.write("\nnew string is ");
-    out.write_replacing(line.text(), ' ', '&');
+    line.replace(' ', '&'); // in place: the echo has been copied or written
+    out.write(line.text());
     out.put('\n');
 
     in.release();

@@ -39,6 +39,8 @@ DIALOGUE = [
     Case("arguments are ignored", b"1 45", prompts(1) + found(1), args=("7", "--help", "%s%n")),
     Case("CR LF line ends", b"3\r\n7\r\n45\r\n9\r\n", prompts(3) + found(2)),
     Case("Ctrl-Z ends the input", b"2\n1\x1a45\n", prompts(2) + NOT_FOUND, platform="windows"),
+    Case("Ctrl-Z is left for the next reader", b"1 45\x1a9", prompts(1) + found(1), rest=b"\x1a9",
+         platform="windows"),
     Case("input through a pipe", b"3 7 45 9", prompts(3) + found(2), stdin="pipe"),
     # As in `{ findkey; cat; } < answers`: the next reader starts right after
     # the last character that findkey used.

@@ -37,6 +37,8 @@ LINES = [
          platform="posix"),
     Case("CR LF ends the line", b"a b\r\nc\r\n", dialogue(b"a b", b"a&b"), platform="windows"),
     Case("Ctrl-Z ends the input", b"a b\x1ac d\n", dialogue(b"a b", b"a&b"), platform="windows"),
+    Case("Ctrl-Z is left for the next reader", b"b\x1arest", dialogue(b"b", b"b"), rest=b"\x1arest",
+         platform="windows"),
     Case("arguments are ignored", b"a b\n", dialogue(b"a b", b"a&b"), args=("x y", "%s")),
     Case("input through a pipe", b"a b\nc d\n", dialogue(b"a b", b"a&b"), stdin="pipe"),
     # As in `{ spaceamp; cat; } < lines`: the next reader gets the second line.
