@@ -13,16 +13,17 @@
 // non-blocking descriptor waits until input comes.
 //
 // Relies on: platform.hpp for reading and seeking; output.hpp for the output
-// flushed before a wait; line.hpp for the storage of a line.
+// flushed before a wait; digits.hpp for numbers; line.hpp for the storage of
+// a line.
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "digits.hpp"
 #include "line.hpp"
 #include "output.hpp"
 #include "platform.hpp"
@@ -164,41 +165,6 @@ private:
 
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
-
-    static constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-    // How many of the 8 bytes at p are decimal digits before the first one
-    // that is not, and the number that they write. The 8 bytes are taken as
-    // one word, so a number costs a few instructions rather than a few per
-    // digit.
-    static std::size_t eight_digits(const char* p, std::uint64_t& value)
-    {
-        constexpr std::uint64_t ones = 0x0101010101010101;
-        // The first byte in the lowest place, on either byte order. Taken a
-        // byte at a time, compilers still make it one load and a byte swap.
-        std::uint64_t word = 0;
-        if constexpr (std::endian::native == std::endian::little)
-            std::memcpy(&word, p, sizeof word);
-        else
-            for (std::size_t i = sizeof word; i-- > 0;)
-                word = word << 8 | static_cast<unsigned char>(p[i]);
-        // A byte below '0' borrows and one above '9' carries into its top
-        // bit. Only bytes above the first non-digit can be disturbed by
-        // that, and they are not used.
-        const std::uint64_t digits = word - '0' * ones;
-        const std::uint64_t others = (digits | (word + (0x80 - ':') * ones)) & 0x80 * ones;
-        const std::size_t count = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
-        if (count == 0)
-            return 0;
-        // Leading zero bytes in place of the bytes that are not digits, then
-        // pairs, fours and the eight digits combined.
-        std::uint64_t v = digits << (8 * (8 - count));
-        v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-        v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-        v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-        value = v;
-        return count;
-    }
 
     // Moves past white space; the byte after it, or -1 at the end of input.
     int skip_spaces()

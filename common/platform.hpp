@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstdint>
 #include <cstdlib>
 
 #ifdef _WIN32
@@ -82,11 +81,13 @@ inline void wait_until_ready(int fd, bool to_write)
 // Memory that grows without copying what it holds where the system allows:
 // grow(p, size, new_size) gives the block, moved or not, or nullptr with p
 // unchanged; a null p of size 0 is the start. free_growable gives it back.
+// Like malloc's, the memory is counted when it is asked for, so that the
+// system can refuse a line far beyond what it has, rather than fail later.
 #ifdef __linux__
 inline char* grow(char* p, std::size_t size, std::size_t new_size)
 {
     void* grown = p == nullptr
-        ? mmap(nullptr, new_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)
+        ? mmap(nullptr, new_size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
         : mremap(p, size, new_size, MREMAP_MAYMOVE);
     if (grown == MAP_FAILED)
         return nullptr;
