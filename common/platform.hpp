@@ -6,8 +6,9 @@
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
-// CONSOLE_READ_HOOK and CONSOLE_WRITE_HOOK name functions, with the
-// signature of read and write below, that take the place of the system's.
+// CONSOLE_READ_HOOK, CONSOLE_WRITE_HOOK and CONSOLE_SEEK_HOOK name
+// functions, with the signatures of read, write and seek below, that take
+// the place of the system's.
 #pragma once
 
 #include <cerrno>
@@ -38,6 +39,9 @@ long long CONSOLE_READ_HOOK(int fd, char* p, std::size_t n);
 #endif
 #ifdef CONSOLE_WRITE_HOOK
 long long CONSOLE_WRITE_HOOK(int fd, const char* p, std::size_t n);
+#endif
+#ifdef CONSOLE_SEEK_HOOK
+long long CONSOLE_SEEK_HOOK(int fd, long long by);
 #endif
 
 namespace console::sys {
@@ -108,11 +112,22 @@ inline char* grow(char* p, std::size_t /*size*/, std::size_t new_size)
 inline void free_growable(char* p, std::size_t /*size*/) { std::free(p); }
 #endif
 
-inline void seek_back(int fd, std::size_t n) { system_seek(fd, -static_cast<long long>(n)); }
+// Moves the offset of fd by `by` bytes; the new offset, or -1 where fd has
+// none (a pipe, a terminal).
+inline long long seek(int fd, long long by)
+{
+#ifdef CONSOLE_SEEK_HOOK
+    return CONSOLE_SEEK_HOOK(fd, by);
+#else
+    return system_seek(fd, by);
+#endif
+}
+
+inline void seek_back(int fd, std::size_t n) { seek(fd, -static_cast<long long>(n)); }
 
 // Whether fd can go back to bytes already read (a file), or not (a pipe, a
 // terminal).
-inline bool seekable(int fd) { return system_seek(fd, 0) >= 0; }
+inline bool seekable(int fd) { return seek(fd, 0) >= 0; }
 
 inline long long read(int fd, char* p, std::size_t n)
 {

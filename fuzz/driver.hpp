@@ -1,6 +1,9 @@
-// Runs a program's main in-process on one input, with standard input,
-// standard output and standard error turned into memory files, and hands
-// back what it wrote. Sanitizer reports still reach the real standard error.
+// Runs a program's main in-process on one input. Its standard input,
+// output and error are served from memory through the console layer's read,
+// write and seek hooks, so that a run makes no system call for them and
+// costs little: standard input is a file (it can seek, and the offset left
+// for the next reader is seen) or a pipe (it cannot), standard output takes
+// so much and no more, and what the program wrote is handed back.
 //
 // The first bytes of a fuzz input say how the program meets the rest:
 //   byte 0, bit 0      the input comes through a pipe (1) or from a file (0)
@@ -14,8 +17,6 @@
 #pragma once
 
 #include <fcntl.h>
-#include <sanitizer/common_interface_defs.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,6 +24,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -90,77 +92,49 @@ private:
     std::size_t refused_ = 0;
 };
 
-inline Pieces reads;
-inline Pieces writes;
-
-// The first `size` bytes of the file open on fd.
-inline std::string contents(int fd, off_t size)
-{
-    std::string data(static_cast<std::size_t>(size), '\0');
-    if (!data.empty() && pread(fd, data.data(), data.size(), 0) != static_cast<ssize_t>(data.size()))
-        violated("read back the output");
-    return data;
-}
+// The streams of the run under way.
+struct Streams {
+    std::string_view input;
+    bool file = false;
+    std::size_t offset = 0; // of standard input
+    std::string out;
+    std::string err;
+    Pieces reads;
+    Pieces writes;
+};
+inline Streams streams;
 
 // Sets up the streams as the first bytes of `data` say, runs the program
 // and hands back what it did; `input` is set to the program's input.
 inline Run run_program(const std::uint8_t* data, std::size_t size, std::string_view& input)
 {
-    static const int in = memfd_create("stdin", 0);
-    static const int err = memfd_create("stderr", 0);
-    // A file that cannot grow past the limit: a write beyond it fails. Each
-    // run writes it from the start, and only what it wrote is read back.
-    static const int out = [] {
-        const int fd = memfd_create("stdout", MFD_ALLOW_SEALING);
-        if (fd < 0 || ftruncate(fd, output_limit) != 0 || fcntl(fd, F_ADD_SEALS, F_SEAL_GROW) != 0)
-            violated("set up standard output");
-        return fd;
+    // The real standard input and output are never read or written, but a
+    // wait after EAGAIN polls them: /dev/null is always ready.
+    static const bool ready = [] {
+        const int null = open("/dev/null", O_RDWR);
+        return null >= 0 && dup2(null, 0) == 0 && dup2(null, 1) == 1 && close(null) == 0;
     }();
-    static const int real_out = dup(1);
-    static const int real_err = [] {
-        const int fd = dup(2);
-        __sanitizer_set_report_fd(reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)));
-        return fd;
-    }();
+    require(ready, "set up /dev/null as standard input and output");
 
     input = std::string_view(reinterpret_cast<const char*>(data), size);
     const unsigned control = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
     input.remove_prefix(std::min<std::size_t>(input.size(), 1));
-    const bool through_pipe = (control & 1) != 0;
     const std::size_t read_sizes = std::min<std::size_t>((control >> 1) & 7, input.size());
-    reads.reset(input.substr(0, read_sizes));
+    const std::string_view reads = input.substr(0, read_sizes);
     input.remove_prefix(read_sizes);
     const std::size_t write_sizes = std::min<std::size_t>((control >> 4) & 7, input.size());
-    writes.reset(input.substr(0, write_sizes));
+    const std::string_view writes = input.substr(0, write_sizes);
     input.remove_prefix(write_sizes);
 
-    for (const int fd : {in, err})
-        if (ftruncate(fd, 0) != 0 || lseek(fd, 0, SEEK_SET) != 0)
-            violated("reset a memory file");
-    if (lseek(out, 0, SEEK_SET) != 0)
-        violated("reset standard output");
-    if (through_pipe) {
-        int ends[2];
-        if (pipe(ends) != 0 ||
-            write(ends[1], input.data(), input.size()) != static_cast<ssize_t>(input.size()))
-            violated("fill a pipe");
-        close(ends[1]);
-        dup2(ends[0], 0);
-        close(ends[0]);
-    } else {
-        if (!input.empty() && pwrite(in, input.data(), input.size(), 0) != static_cast<ssize_t>(input.size()))
-            violated("write the input");
-        dup2(in, 0);
-    }
-    dup2(out, 1);
-    dup2(err, 2);
+    streams.input = input;
+    streams.file = (control & 1) == 0;
+    streams.offset = 0;
+    streams.out.clear();
+    streams.err.clear();
+    streams.reads.reset(reads);
+    streams.writes.reset(writes);
     const int status = program_main();
-    dup2(real_out, 1);
-    dup2(real_err, 2);
-
-    Run run{contents(out, lseek(out, 0, SEEK_CUR)), contents(err, lseek(err, 0, SEEK_CUR)), status,
-        through_pipe ? -1 : lseek(in, 0, SEEK_CUR)};
-    return run;
+    return {streams.out, streams.err, status, streams.file ? static_cast<long long>(streams.offset) : -1};
 }
 
 // What a program's whole standard output must be, given the output that its
@@ -189,17 +163,50 @@ inline void require_output(const Run& run, std::string_view program, std::string
 
 } // namespace fuzz
 
-// Reads and writes of the program under test, cut into the pieces that the
-// input asks for. Defined here, in the one file of a target that includes
-// this header.
+// The program's reads, writes and seeks, served from memory, and cut into
+// the pieces that the input asks for. Defined here, in the one file of a
+// target that includes this header.
+
 long long fuzz_read(int fd, char* p, std::size_t n)
 {
-    const long long size = fd == 0 ? fuzz::reads.take(n) : static_cast<long long>(n);
-    return size < 0 ? -1 : read(fd, p, static_cast<std::size_t>(size));
+    fuzz::Streams& s = fuzz::streams;
+    const long long size = fd == 0 ? s.reads.take(n) : (errno = EBADF, -1);
+    if (size < 0)
+        return -1;
+    const std::size_t got = std::min(static_cast<std::size_t>(size), s.input.size() - s.offset);
+    std::memcpy(p, s.input.data() + s.offset, got);
+    s.offset += got;
+    return static_cast<long long>(got);
 }
 
 long long fuzz_write(int fd, const char* p, std::size_t n)
 {
-    const long long size = fd == 1 ? fuzz::writes.take(n) : static_cast<long long>(n);
-    return size < 0 ? -1 : write(fd, p, static_cast<std::size_t>(size));
+    fuzz::Streams& s = fuzz::streams;
+    if (fd == 2) {
+        s.err.append(p, n);
+        return static_cast<long long>(n);
+    }
+    const long long size = fd == 1 ? s.writes.take(n) : (errno = EBADF, -1);
+    if (size < 0)
+        return -1;
+    // As a file that cannot grow past the limit: a write that reaches it is
+    // cut short there, and the next one fails.
+    if (s.out.size() >= fuzz::output_limit) {
+        errno = EPERM;
+        return -1;
+    }
+    const std::size_t put = std::min(static_cast<std::size_t>(size), fuzz::output_limit - s.out.size());
+    s.out.append(p, put);
+    return static_cast<long long>(put);
+}
+
+long long fuzz_seek(int fd, long long by)
+{
+    fuzz::Streams& s = fuzz::streams;
+    if (fd != 0 || !s.file) {
+        errno = ESPIPE;
+        return -1;
+    }
+    s.offset = static_cast<std::size_t>(static_cast<long long>(s.offset) + by);
+    return static_cast<long long>(s.offset);
 }
