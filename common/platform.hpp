@@ -6,9 +6,9 @@
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
-// CONSOLE_READ_HOOK, CONSOLE_WRITE_HOOK and CONSOLE_SEEK_HOOK name
-// functions, with the signatures of read, write and seek below, that take
-// the place of the system's.
+// CONSOLE_READ_HOOK, CONSOLE_WRITE_HOOK, CONSOLE_SEEK_HOOK and
+// CONSOLE_WAIT_HOOK name functions, with the signatures of read, write, seek
+// and wait_until_ready below, that take the place of the system's.
 #pragma once
 
 #include <cerrno>
@@ -43,6 +43,9 @@ long long CONSOLE_WRITE_HOOK(int fd, const char* p, std::size_t n);
 #ifdef CONSOLE_SEEK_HOOK
 long long CONSOLE_SEEK_HOOK(int fd, long long by);
 #endif
+#ifdef CONSOLE_WAIT_HOOK
+void CONSOLE_WAIT_HOOK(int fd, bool to_write);
+#endif
 
 namespace console::sys {
 
@@ -76,8 +79,12 @@ inline long long system_seek(int fd, long long by) { return lseek(fd, static_cas
 // hung up.
 inline void wait_until_ready(int fd, bool to_write)
 {
+#ifdef CONSOLE_WAIT_HOOK
+    CONSOLE_WAIT_HOOK(fd, to_write);
+#else
     pollfd ready{fd, static_cast<short>(to_write ? POLLOUT : POLLIN), 0};
     while (poll(&ready, 1, -1) < 0 && errno == EINTR) {}
+#endif
 }
 
 #endif

@@ -16,9 +16,6 @@
 // bytes after the sizes are the program's input.
 #pragma once
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -108,14 +105,6 @@ inline Streams streams;
 // and hands back what it did; `input` is set to the program's input.
 inline Run run_program(const std::uint8_t* data, std::size_t size, std::string_view& input)
 {
-    // The real standard input and output are never read or written, but a
-    // wait after EAGAIN polls them: /dev/null is always ready.
-    static const bool ready = [] {
-        const int null = open("/dev/null", O_RDWR);
-        return null >= 0 && dup2(null, 0) == 0 && dup2(null, 1) == 1 && close(null) == 0;
-    }();
-    require(ready, "set up /dev/null as standard input and output");
-
     input = std::string_view(reinterpret_cast<const char*>(data), size);
     const unsigned control = input.empty() ? 0 : static_cast<unsigned char>(input[0]);
     input.remove_prefix(std::min<std::size_t>(input.size(), 1));
@@ -164,7 +153,8 @@ inline void require_output(const Run& run, std::string_view program, std::string
 } // namespace fuzz
 
 // The program's reads, writes and seeks, served from memory, and cut into
-// the pieces that the input asks for. Defined here, in the one file of a
+// the pieces that the input asks for; a refused call is ready at once when
+// tried again. Defined here, in the one file of a
 // target that includes this header.
 
 long long fuzz_read(int fd, char* p, std::size_t n)
@@ -210,3 +200,5 @@ long long fuzz_seek(int fd, long long by)
     s.offset = static_cast<std::size_t>(static_cast<long long>(s.offset) + by);
     return static_cast<long long>(s.offset);
 }
+
+void fuzz_wait(int /*fd*/, bool /*to_write*/) {}
