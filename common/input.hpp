@@ -264,8 +264,9 @@ private:
     // nor digits, so that a scan needs no bounds check of its own.
     static constexpr char stop = '\0';
     static constexpr std::size_t stops = 8;
-    // What one read straight into a line from a file asks for.
-    static constexpr std::size_t file_chunk = std::size_t{1} << 20;
+    // What one read straight into a line from a file asks for: sixteen
+    // blocks, as the file takes back what is read past the newline.
+    static constexpr std::size_t file_chunk = std::size_t{16} * CONSOLE_INPUT_BLOCK;
     char buf_[CONSOLE_INPUT_BLOCK + stops];
 };
 
