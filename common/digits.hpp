@@ -15,21 +15,45 @@ namespace console {
 // pow10[n] is 10 to the n, for as many digits as eight_digits takes.
 inline constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
-// How many of the 8 bytes at p are decimal digits before the first one
-// that is not, and the number that they write. The 8 bytes are taken as
-// one word, so a number costs a few instructions rather than a few per
-// digit.
-inline std::size_t eight_digits(const char* p, std::uint64_t& value)
+// The 8 bytes at p as one word, the first byte in the lowest place, on
+// either byte order. Taken a byte at a time, compilers still make it one
+// load and a byte swap.
+inline std::uint64_t word_at(const char* p)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    // The first byte in the lowest place, on either byte order. Taken a
-    // byte at a time, compilers still make it one load and a byte swap.
     std::uint64_t word = 0;
     if constexpr (std::endian::native == std::endian::little)
         std::memcpy(&word, p, sizeof word);
     else
         for (std::size_t i = sizeof word; i-- > 0;)
             word = word << 8 | static_cast<unsigned char>(p[i]);
+    return word;
+}
+
+// The number that the first `count` bytes of a word of digits write, the
+// digits already made 0 to 9 and `count` from 1 to 8.
+inline std::uint32_t digits_value(std::uint64_t digits, std::size_t count)
+{
+    // Leading zero bytes in place of the bytes that are not digits, then
+    // pairs, fours and the eight digits combined.
+    std::uint64_t v = digits << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
+    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+}
+
+// The number that the `count` digits at p write, `count` from 1 to 8.
+inline std::uint32_t digits_value(const char* p, std::size_t count)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    return digits_value(word_at(p) - '0' * ones, count);
+}
+
+// How many of the 8 bytes at p are decimal digits before the first one
+// that is not, and the number that they write.
+inline std::size_t eight_digits(const char* p, std::uint64_t& value)
+{
+    constexpr std::uint64_t ones = 0x0101010101010101;
+    const std::uint64_t word = word_at(p);
     // A byte below '0' borrows and one above '9' carries into its top
     // bit. Only bytes above the first non-digit can be disturbed by
     // that, and they are not used.
@@ -38,13 +62,7 @@ inline std::size_t eight_digits(const char* p, std::uint64_t& value)
     const std::size_t count = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
     if (count == 0)
         return 0;
-    // Leading zero bytes in place of the bytes that are not digits, then
-    // pairs, fours and the eight digits combined.
-    std::uint64_t v = digits << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-    v = (v * 10000 + (v >> 32)) & 0xFFFFFFFF;
-    value = v;
+    value = digits_value(digits, count);
     return count;
 }
 

@@ -18,11 +18,13 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
+#include "classes.hpp"
 #include "digits.hpp"
 #include "line.hpp"
 #include "output.hpp"
@@ -31,6 +33,14 @@
 // How much one read asks for; tests make it small.
 #ifndef CONSOLE_INPUT_BLOCK
 #define CONSOLE_INPUT_BLOCK (1 << 16)
+#endif
+
+// Keeps the general integer reader out of the loops that call read_int, so
+// that its common case is small enough to be inlined there.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define CONSOLE_OUT_OF_LINE __declspec(noinline)
+#else
+#define CONSOLE_OUT_OF_LINE [[gnu::noinline]]
 #endif
 
 namespace console {
@@ -52,33 +62,29 @@ public:
     // read stays unread, but a sign before it is used up.
     bool read_int(std::int32_t& target)
     {
-        if (exhausted_)
-            return false;
-        int c = skip_spaces();
-        const bool negative = c == '-';
-        // Past a sign without a branch: signs come in no order that a branch
-        // predictor could learn. A stop byte follows the last byte read.
-        pos_ += static_cast<std::size_t>(negative || c == '+');
-        c = peek();
-        if (!is_digit(c)) {
-            // Unless a sign or a space stopped it, the next read would stop
-            // at the same place, and so would every read after it.
-            exhausted_ = c != '-' && c != '+' && !is_space(c);
-            return false;
-        }
-        const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
-        std::int64_t magnitude = 0;
-        do { // the digits in the buffer, up to the stop bytes behind them; then those that follow
-            const char* p = buf_ + pos_;
-            for (std::size_t count = 8; count == 8; p += count) {
-                std::uint64_t value = 0;
-                count = eight_digits(p, value);
-                magnitude = std::min(magnitude * pow10[count] + static_cast<std::int64_t>(value), limit);
+        // Most numbers are short and lie in a window already scanned: their
+        // places come from its bit masks, so finding the next one does not
+        // wait for the digits of this one to be looked at.
+        if (ends_ != 0 || scan_window()) {
+            const std::size_t start = static_cast<std::size_t>(std::countr_zero(starts_));
+            const std::size_t end = static_cast<std::size_t>(std::countr_zero(ends_)) + 1;
+            const char* p = buf_ + window_ + start;
+            const bool sign = *p < '0'; // else a digit
+            const std::size_t count = end - start - sign;
+            if (count <= 8) { // below 100,000,000: within range
+                const auto magnitude = static_cast<std::int32_t>(digits_value(p + sign, count));
+                // Negated without a branch (signs come in no order that a
+                // branch predictor could learn): all ones or zero.
+                const std::int32_t negative = -static_cast<std::int32_t>(*p == '-');
+                target = (magnitude ^ negative) - negative;
+                starts_ &= starts_ - 1;
+                ends_ &= ends_ - 1;
+                pos_ = window_ + end;
+                return true;
             }
-            pos_ = static_cast<std::size_t>(p - buf_);
-        } while (pos_ == end_ && refill());
-        target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
-        return true;
+            ends_ = 0;
+        }
+        return read_int_anywhere(target);
     }
 
     // Reads the rest of the line into `line`, up to a newline that is used
@@ -87,6 +93,7 @@ public:
     // line is read but not kept. False when the text does not fit in memory.
     bool read_line(Line& line)
     {
+        ends_ = 0;
         LineProgress progress;
         if (!read_line_from_buffer(line, progress))
             return false;
@@ -112,6 +119,7 @@ public:
         if (filled_ > pos_)
             sys::seek_back(0, filled_ - pos_);
         pos_ = end_ = filled_ = 0;
+        ends_ = 0;
         std::memset(buf_, stop, stops);
     }
 
@@ -161,6 +169,62 @@ private:
                 give_back(room + body + 1, got - body - 1, file);
         }
         return true;
+    }
+
+    // Reads an integer wherever it lies: across reads, past any white space,
+    // with any number of digits. This is also where a read fails.
+    CONSOLE_OUT_OF_LINE bool read_int_anywhere(std::int32_t& target)
+    {
+        if (exhausted_)
+            return false;
+        int c = skip_spaces();
+        const bool negative = c == '-';
+        // Past a sign without a branch: signs come in no order that a branch
+        // predictor could learn. A stop byte follows the last byte read.
+        pos_ += static_cast<std::size_t>(negative || c == '+');
+        c = peek();
+        if (!is_digit(c)) {
+            // Unless a sign or a space stopped it, the next read would stop
+            // at the same place, and so would every read after it.
+            exhausted_ = c != '-' && c != '+' && !is_space(c);
+            return false;
+        }
+        const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
+        std::int64_t magnitude = 0;
+        do { // the digits in the buffer, up to the stop bytes behind them; then those that follow
+            const char* p = buf_ + pos_;
+            for (std::size_t count = 8; count == 8; p += count) {
+                std::uint64_t value = 0;
+                count = eight_digits(p, value);
+                magnitude = std::min(magnitude * pow10[count] + static_cast<std::int64_t>(value), limit);
+            }
+            pos_ = static_cast<std::size_t>(p - buf_);
+        } while (pos_ == end_ && refill());
+        target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+        return true;
+    }
+
+    // Scans the next 64 bytes, when the buffer holds that many, for the
+    // numbers that lie wholly within them and that read_int_anywhere would
+    // read the same way: each is a sign or a digit that no digit or sign
+    // comes before, up to its last digit, with only white space between
+    // them. The window ends before the first byte that needs a closer
+    // look: one that is none of these, or a sign without a digit after it.
+    // False when it holds no whole number.
+    bool scan_window()
+    {
+        if (end_ - pos_ < window)
+            return false;
+        const ByteClasses c = classify(buf_ + pos_);
+        const std::uint64_t numeric = c.digits | c.signs;
+        const std::uint64_t odd = ~(numeric | c.spaces) | (c.signs & ~(c.digits >> 1));
+        // A number ends where a non-digit follows its last digit, at the
+        // odd byte at the latest, and within the window.
+        const auto whole = std::min(static_cast<unsigned>(std::countr_zero(odd)), unsigned{window - 1});
+        window_ = pos_;
+        starts_ = c.signs | (c.digits & ~(numeric << 1));
+        ends_ = c.digits & ~(c.digits >> 1) & ((std::uint64_t{1} << whole) - 1);
+        return ends_ != 0;
     }
 
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -259,6 +323,14 @@ private:
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
     bool exhausted_ = false;
+    // The numbers found ahead by scan_window in the window that starts at
+    // window_: bit i of starts_ and ends_ stands for the byte at window_ + i;
+    // the lowest bits, the first and last byte of the next number. Anything
+    // but read_int that moves pos_ forgets them.
+    static constexpr std::size_t window = 64;
+    std::size_t window_ = 0;
+    std::uint64_t starts_ = 0;
+    std::uint64_t ends_ = 0;
     int error_ = 0; // of the read that ended the input
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.
