@@ -50,9 +50,8 @@ inline ByteClasses classify(const char* p)
         const __m128i signs =
             _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
         const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), in_range(v, '\t', '\r'));
-        const auto bits = [](__m128i m) {
-            return std::uint64_t{static_cast<std::uint16_t>(_mm_movemask_epi8(m))};
-        };
+        // The 16 bits of a mask, which the int that holds them has room for.
+        const auto bits = [](__m128i m) { return static_cast<std::uint64_t>(_mm_movemask_epi8(m)); };
         c.digits |= bits(digits) << i;
         c.signs |= bits(signs) << i;
         c.spaces |= bits(spaces) << i;

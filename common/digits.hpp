@@ -34,11 +34,13 @@ inline std::uint64_t word_at(const char* p)
 inline std::uint32_t digits_value(std::uint64_t digits, std::size_t count)
 {
     // Leading zero bytes in place of the bytes that are not digits, then
-    // pairs, fours and the eight digits combined.
-    std::uint64_t v = digits << (8 * (8 - count));
-    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FF;
-    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFF;
-    return static_cast<std::uint32_t>(v * 10000 + (v >> 32));
+    // pairs, fours and the eight digits combined, each by one multiply:
+    // the first of a pair times its weight lands in the upper half of the
+    // pair, beside the second times 1.
+    std::uint64_t v = digits << (64 - 8 * count);
+    v = (v * (10 << 8 | 1)) >> 8 & 0x00FF00FF00FF00FF;
+    v = (v * (100 << 16 | 1)) >> 16 & 0x0000FFFF0000FFFF;
+    return static_cast<std::uint32_t>((v * (std::uint64_t{10000} << 32 | 1)) >> 32);
 }
 
 // The number that the `count` digits at p write, `count` from 1 to 8.

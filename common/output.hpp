@@ -53,10 +53,13 @@ public:
     // Writes a text, which holds no newline, and then a newline.
     void puts(std::string_view s)
     {
-        if (!sys::crlf && s.size() < sizeof buf_ - used_ && error_ == 0) { // the common case, in one copy
-            std::memcpy(buf_ + used_, s.data(), s.size());
-            buf_[used_ + s.size()] = '\n';
-            used_ += s.size() + 1;
+        // The common case, in one copy. After a write error the buffer
+        // still fills, but nothing in it is written any more.
+        const std::size_t used = used_; // kept apart from the bytes stored
+        if (!sys::crlf && used + s.size() < sizeof buf_) {
+            std::memcpy(buf_ + used, s.data(), s.size());
+            buf_[used + s.size()] = '\n';
+            used_ = used + s.size() + 1;
             return;
         }
         write(s);
