@@ -9,6 +9,7 @@
 // Relies on: digits.hpp for a word of 8 bytes in byte order.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -23,10 +24,22 @@
 
 namespace console {
 
+// The place of the lowest bit that is set in a mask that is not 0. Told
+// that it is not 0, compilers need not test it first.
+inline unsigned lowest_bit(std::uint64_t mask)
+{
+#if defined(__GNUC__) || defined(__clang__)
+    return static_cast<unsigned>(__builtin_ctzll(mask));
+#else
+    return static_cast<unsigned>(std::countr_zero(mask));
+#endif
+}
+
 // Bit i stands for the byte at p + i.
 struct ByteClasses {
     std::uint64_t digits = 0; // '0' to '9'
     std::uint64_t signs = 0; // '+' and '-'
+    std::uint64_t minuses = 0; // '-'
     std::uint64_t spaces = 0; // ' ' and '\t' to '\r', as isspace sees them in the C locale
 };
 
@@ -47,13 +60,14 @@ inline ByteClasses classify(const char* p)
     for (unsigned i = 0; i < 64; i += 16) {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i digits = in_range(v, '0', '9');
-        const __m128i signs =
-            _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), _mm_cmpeq_epi8(v, _mm_set1_epi8('-')));
+        const __m128i minuses = _mm_cmpeq_epi8(v, _mm_set1_epi8('-'));
+        const __m128i signs = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8('+')), minuses);
         const __m128i spaces = _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(' ')), in_range(v, '\t', '\r'));
         // The 16 bits of a mask, which the int that holds them has room for.
         const auto bits = [](__m128i m) { return static_cast<std::uint64_t>(_mm_movemask_epi8(m)); };
         c.digits |= bits(digits) << i;
         c.signs |= bits(signs) << i;
+        c.minuses |= bits(minuses) << i;
         c.spaces |= bits(spaces) << i;
     }
     return c;
@@ -90,7 +104,9 @@ inline ByteClasses classify(const char* p)
     for (unsigned i = 0; i < 64; i += 8) {
         const std::uint64_t word = word_at(p + i);
         c.digits |= gather(in_range(word, '0', '9')) << i;
-        c.signs |= gather(in_range(word, '+', '+') | in_range(word, '-', '-')) << i;
+        const std::uint64_t minuses = in_range(word, '-', '-');
+        c.signs |= gather(in_range(word, '+', '+') | minuses) << i;
+        c.minuses |= gather(minuses) << i;
         c.spaces |= gather(in_range(word, ' ', ' ') | in_range(word, '\t', '\r')) << i;
     }
     return c;

@@ -65,21 +65,19 @@ public:
         // Most numbers are short and lie in a window already scanned: their
         // places come from its bit masks, so finding the next one does not
         // wait for the digits of this one to be looked at.
-        if (ends_ != 0 || scan_window()) {
-            const std::size_t start = static_cast<std::size_t>(std::countr_zero(starts_));
-            const std::size_t end = static_cast<std::size_t>(std::countr_zero(ends_)) + 1;
-            const char* p = buf_ + window_ + start;
-            const bool sign = *p < '0'; // else a digit
-            const std::size_t count = end - start - sign;
-            if (count <= 8) { // below 100,000,000: within range
-                const auto magnitude = static_cast<std::int32_t>(digits_value(p + sign, count));
+        if (ends_ != 0 || scan_window()) [[likely]] {
+            const unsigned start = lowest_bit(starts_); // one for each end
+            const unsigned after = lowest_bit(ends_) + 1;
+            const unsigned count = after - start;
+            if (count <= 8) [[likely]] { // below 100,000,000: within range
+                const auto magnitude = static_cast<std::int32_t>(digits_value(buf_ + window_ + start, count));
                 // Negated without a branch (signs come in no order that a
                 // branch predictor could learn): all ones or zero.
-                const std::int32_t negative = -static_cast<std::int32_t>(*p == '-');
+                const auto negative = -static_cast<std::int32_t>(negatives_ >> after & 1);
                 target = (magnitude ^ negative) - negative;
                 starts_ &= starts_ - 1;
                 ends_ &= ends_ - 1;
-                pos_ = window_ + end;
+                pos_ = window_ + after;
                 return true;
             }
             ends_ = 0;
@@ -206,24 +204,26 @@ private:
 
     // Scans the next 64 bytes, when the buffer holds that many, for the
     // numbers that lie wholly within them and that read_int_anywhere would
-    // read the same way: each is a sign or a digit that no digit or sign
-    // comes before, up to its last digit, with only white space between
-    // them. The window ends before the first byte that needs a closer
-    // look: one that is none of these, or a sign without a digit after it.
-    // False when it holds no whole number.
+    // read the same way: digits that no digit comes before, up to the last
+    // of them, with only white space before them or a sign right before.
+    // The window ends before the first byte that needs a closer look: one
+    // that is none of these, or a sign without a digit after it. False
+    // when it holds no whole number.
     bool scan_window()
     {
         if (end_ - pos_ < window)
             return false;
         const ByteClasses c = classify(buf_ + pos_);
-        const std::uint64_t numeric = c.digits | c.signs;
-        const std::uint64_t odd = ~(numeric | c.spaces) | (c.signs & ~(c.digits >> 1));
-        // A number ends where a non-digit follows its last digit, at the
+        const std::uint64_t odd = ~(c.digits | c.signs | c.spaces) | (c.signs & ~(c.digits >> 1));
+        // A number ends where a non-digit follows its last digit: at the
         // odd byte at the latest, and within the window.
         const auto whole = std::min(static_cast<unsigned>(std::countr_zero(odd)), unsigned{window - 1});
         window_ = pos_;
-        starts_ = c.signs | (c.digits & ~(numeric << 1));
+        starts_ = c.digits & ~(c.digits << 1);
         ends_ = c.digits & ~(c.digits >> 1) & ((std::uint64_t{1} << whole) - 1);
+        // One added at the first digit after a minus carries through the
+        // digits and stops right after the last: where the number ends.
+        negatives_ = (c.digits + (c.minuses << 1)) & ~c.digits;
         return ends_ != 0;
     }
 
@@ -329,8 +329,9 @@ private:
     // but read_int that moves pos_ forgets them.
     static constexpr std::size_t window = 64;
     std::size_t window_ = 0;
-    std::uint64_t starts_ = 0;
-    std::uint64_t ends_ = 0;
+    std::uint64_t starts_ = 0; // first digits
+    std::uint64_t ends_ = 0; // last digits
+    std::uint64_t negatives_ = 0; // bytes right after the last digit of a negative number
     int error_ = 0; // of the read that ended the input
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.

@@ -56,7 +56,7 @@ public:
         // The common case, in one copy. After a write error the buffer
         // still fills, but nothing in it is written any more.
         const std::size_t used = used_; // kept apart from the bytes stored
-        if (!sys::crlf && used + s.size() < sizeof buf_) {
+        if (!sys::crlf && used + s.size() < sizeof buf_) [[likely]] {
             std::memcpy(buf_ + used, s.data(), s.size());
             buf_[used + s.size()] = '\n';
             used_ = used + s.size() + 1;
