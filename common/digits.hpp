@@ -29,25 +29,29 @@ inline std::uint64_t word_at(const char* p)
     return word;
 }
 
-// The number that the first `count` bytes of a word of digits write, the
-// digits already made 0 to 9 and `count` from 1 to 8.
-inline std::uint32_t digits_value(std::uint64_t digits, std::size_t count)
+// The number that a word of 8 digits writes, the first in the lowest byte,
+// each already made 0 to 9; zero bytes in front are leading zeros.
+inline std::uint32_t eight_digits_value(std::uint64_t v)
 {
-    // Leading zero bytes in place of the bytes that are not digits, then
-    // pairs, fours and the eight digits combined, each by one multiply:
-    // the first of a pair times its weight lands in the upper half of the
-    // pair, beside the second times 1.
-    std::uint64_t v = digits << (64 - 8 * count);
+    // Pairs, fours and the eight digits combined, each by one multiply: the
+    // first of a pair times its weight lands in the upper half of the pair,
+    // beside the second times 1.
     v = (v * (10 << 8 | 1)) >> 8 & 0x00FF00FF00FF00FF;
     v = (v * (100 << 16 | 1)) >> 16 & 0x0000FFFF0000FFFF;
     return static_cast<std::uint32_t>((v * (std::uint64_t{10000} << 32 | 1)) >> 32);
 }
 
-// The number that the `count` digits at p write, `count` from 1 to 8.
-inline std::uint32_t digits_value(const char* p, std::size_t count)
+// The number that the `count` digits right before `end` write, `count`
+// from 1 to 8. The 8 bytes before `end` must be readable.
+inline std::uint32_t digits_value_before(const char* end, std::size_t count)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
-    return digits_value(word_at(p) - '0' * ones, count);
+    // The word that ends with the last digit, with the bytes in front of
+    // the first digit made zero. An exclusive or takes '0' to '9' to 0 to
+    // 9 with no borrow to disturb a neighbour.
+    static constexpr std::uint64_t keep[9] = {0, 0xFF00000000000000, 0xFFFF000000000000, 0xFFFFFF0000000000,
+        0xFFFFFFFF00000000, 0xFFFFFFFFFF000000, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFF00, 0xFFFFFFFFFFFFFFFF};
+    constexpr std::uint64_t zeros = 0x3030303030303030;
+    return eight_digits_value((word_at(end - 8) ^ zeros) & keep[count]);
 }
 
 // How many of the 8 bytes at p are decimal digits before the first one
@@ -64,7 +68,7 @@ inline std::size_t eight_digits(const char* p, std::uint64_t& value)
     const std::size_t count = others != 0 ? static_cast<std::size_t>(std::countr_zero(others)) / 8 : 8;
     if (count == 0)
         return 0;
-    value = digits_value(digits, count);
+    value = eight_digits_value(digits << (64 - 8 * count));
     return count;
 }
 

@@ -70,10 +70,11 @@ public:
             const unsigned after = lowest_bit(ends_) + 1;
             const unsigned count = after - start;
             if (count <= 8) [[likely]] { // below 100,000,000: within range
-                const auto magnitude = static_cast<std::int32_t>(digits_value(buf_ + window_ + start, count));
+                const auto magnitude =
+                    static_cast<std::int32_t>(digits_value_before(buf_ + window_ + after, count));
                 // Negated without a branch (signs come in no order that a
                 // branch predictor could learn): all ones or zero.
-                const auto negative = -static_cast<std::int32_t>(negatives_ >> after & 1);
+                const std::int32_t negative = (negatives_ & std::uint64_t{1} << after) != 0 ? -1 : 0;
                 target = (magnitude ^ negative) - negative;
                 starts_ &= starts_ - 1;
                 ends_ &= ends_ - 1;
@@ -211,7 +212,8 @@ private:
     // when it holds no whole number.
     bool scan_window()
     {
-        if (end_ - pos_ < window)
+        // A number's digits are read as the 8 bytes that end with them.
+        if (pos_ < 8 || end_ - pos_ < window)
             return false;
         const ByteClasses c = classify(buf_ + pos_);
         const std::uint64_t odd = ~(c.digits | c.signs | c.spaces) | (c.signs & ~(c.digits >> 1));
