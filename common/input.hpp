@@ -204,12 +204,11 @@ private:
     }
 
     // Scans the next 64 bytes, when the buffer holds that many, for the
-    // numbers that lie wholly within them and that read_int_anywhere would
-    // read the same way: digits that no digit comes before, up to the last
-    // of them, with only white space before them or a sign right before.
-    // The window ends before the first byte that needs a closer look: one
-    // that is none of these, or a sign without a digit after it. False
-    // when it holds no whole number.
+    // numbers that lie wholly within them: runs of digits, each with a sign
+    // right before it or not, with only white space between them, which
+    // read_int_anywhere would read the same way. The window ends before the
+    // first byte that needs a closer look: one that is none of these, or a
+    // sign without a digit after it. False when it holds no whole number.
     bool scan_window()
     {
         // A number's digits are read as the 8 bytes that end with them.
@@ -326,8 +325,8 @@ private:
     bool ended_ = false;
     bool exhausted_ = false;
     // The numbers found ahead by scan_window in the window that starts at
-    // window_: bit i of starts_ and ends_ stands for the byte at window_ + i;
-    // the lowest bits, the first and last byte of the next number. Anything
+    // window_: bit i of each mask stands for the byte at window_ + i, and
+    // the lowest bits of starts_ and ends_, for the next number. Anything
     // but read_int that moves pos_ forgets them.
     static constexpr std::size_t window = 64;
     std::size_t window_ = 0;
