@@ -91,6 +91,37 @@ READING = [
     Case("a long number cut by a read", at_block_end(b"1\n", b"0000000000045\n"), prompts(1) + found(1)),
 ]
 
+
+
+def amid(count, values):
+    """Input whose values lie well inside the first read block, with bytes
+    enough after them: the reader takes them 64 bytes at a time."""
+    return b"%d" % count + b" " * 15 + values + b" " * 80
+
+
+# Numbers of every length side by side, so that they cross the ends of the
+# 64-byte stretches that the reader looks at in one go.
+MIXED = b" ".join(b"%d" % (-(10**(i % 10)) if i % 3 else 10**(i % 10)) for i in range(90))
+
+# The same rules when the values lie amid more input.
+AMID = [
+    Case("signs amid input", amid(3, b"-45 +45 45"), prompts(3) + found(2)),
+    Case("a minus right after a number begins the next", amid(3, b"7-45 45"), prompts(3) + found(3)),
+    Case("a plus right after a number begins the next", amid(2, b"7+45"), prompts(2) + found(2)),
+    Case("a lone sign amid input fails and is used up", amid(2, b"- 45"), prompts(2) + found(2)),
+    Case("a sign before a sign amid input fails", amid(2, b"+-45 45"), prompts(2) + NOT_FOUND),
+    Case("nine digits and more amid input", amid(3, b"100000045 -0000000045 0000000045"),
+         prompts(3) + found(3)),
+    Case("a number too large amid input clamps", amid(2, b"4294967341 45"), prompts(2) + found(2)),
+    Case("blanks, tabs and line ends amid input", amid(3, b"7\t\v\f\r\n-45\r\n \t45"),
+         prompts(3) + found(3)),
+    Case("a letter amid input stops all later reads", amid(4, b"1 2 x 45"), prompts(4) + NOT_FOUND),
+    Case("a zero byte amid input stops all later reads", amid(2, b"1\x0045"), prompts(2) + NOT_FOUND),
+    Case("numbers of every length side by side", amid(91, MIXED + b" 45"), prompts(91) + found(91)),
+    Case("numbers of every length, then the key", amid(92, MIXED + b" -45 45"), prompts(92) + found(92),
+         stdin="pipe"),
+]
+
 WRITE_ERROR = b"findkey: write error: "
 
 STREAMS = harness.write_error_cases("findkey", b"3 7 45 9") + [
@@ -193,6 +224,7 @@ CHECKS = [
 GROUPS = {
     "findkey.dialogue": Group("findkey", DIALOGUE),
     "findkey.reading": Group("findkey", READING),
+    "findkey.amid": Group("findkey", AMID),
     "findkey.streams": Group("findkey", STREAMS, CHECKS),
 }
 
