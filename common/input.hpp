@@ -12,9 +12,12 @@
 // error is kept for the exit status. A read refused for now by a
 // non-blocking descriptor waits until input comes.
 //
+// Integers are found 64 bytes at a time where they are short and plain,
+// and read byte by byte where they are not (see read_int).
+//
 // Relies on: platform.hpp for reading and seeking; output.hpp for the output
-// flushed before a wait; digits.hpp for numbers; line.hpp for the storage of
-// a line.
+// flushed before a wait; classes.hpp for finding numbers; digits.hpp for
+// their values; line.hpp for the storage of a line.
 #pragma once
 
 #include <algorithm>
