@@ -6,7 +6,8 @@
 // or when CONSOLE_PORTABLE is defined, a word of 8 bytes is classified at
 // a time in plain C++, which works on either byte order.
 //
-// Relies on: digits.hpp for a word of 8 bytes in byte order.
+// Relies on: digits.hpp for a word of 8 bytes in byte order, and its
+// constant with a one in each byte.
 #pragma once
 
 #include <bit>
@@ -77,8 +78,7 @@ inline ByteClasses classify(const char* p)
 
 namespace classes {
 
-constexpr std::uint64_t ones = 0x0101010101010101;
-constexpr std::uint64_t tops = 0x80 * ones;
+constexpr std::uint64_t tops = 0x80 * ones; // the top bit of each byte
 
 // The top bit of each byte of a word that lies from lo to hi (both below
 // 0x80). Each sum stays within its byte, so no byte disturbs another.

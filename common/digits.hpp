@@ -12,6 +12,9 @@
 
 namespace console {
 
+// A one in each byte of a word: times a byte, that byte in every place.
+inline constexpr std::uint64_t ones = 0x0101010101010101;
+
 // pow10[n] is 10 to the n, for as many digits as eight_digits takes.
 inline constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
 
@@ -50,15 +53,13 @@ inline std::uint32_t digits_value_before(const char* end, std::size_t count)
     // 9 with no borrow to disturb a neighbour.
     static constexpr std::uint64_t keep[9] = {0, 0xFF00000000000000, 0xFFFF000000000000, 0xFFFFFF0000000000,
         0xFFFFFFFF00000000, 0xFFFFFFFFFF000000, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFF00, 0xFFFFFFFFFFFFFFFF};
-    constexpr std::uint64_t zeros = 0x3030303030303030;
-    return eight_digits_value((word_at(end - 8) ^ zeros) & keep[count]);
+    return eight_digits_value((word_at(end - 8) ^ '0' * ones) & keep[count]);
 }
 
 // How many of the 8 bytes at p are decimal digits before the first one
 // that is not, and the number that they write.
 inline std::size_t eight_digits(const char* p, std::uint64_t& value)
 {
-    constexpr std::uint64_t ones = 0x0101010101010101;
     const std::uint64_t word = word_at(p);
     // A byte below '0' borrows and one above '9' carries into its top
     // bit. Only bytes above the first non-digit can be disturbed by

@@ -154,9 +154,8 @@ inline void require_output(const Run& run, std::string_view program, std::string
 
 // The program's reads, writes and seeks, served from memory, and cut into
 // the pieces that the input asks for; a refused call is ready at once when
-// tried again. Defined here, in the one file of a
-// target that includes this header.
-
+// tried again. Defined here, in the one file of a target that includes this
+// header.
 long long fuzz_read(int fd, char* p, std::size_t n)
 {
     fuzz::Streams& s = fuzz::streams;

@@ -158,11 +158,7 @@ class Runner:
                         process.stdin.close()
                     except BrokenPipeError:
                         pass
-                status = process.wait(self.timeout)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
-                raise Failure(f"still running after {self.timeout} s")
+                status = self.wait(process)
             finally:
                 if case.stdin == "tty":
                     os.close(master)
@@ -178,15 +174,9 @@ class Runner:
 
     def check_case(self, program, case):
         got, status, err, rest = self.run(program, case)
-        want = self.text(case.output)
-        if want is not None and got != want:
-            raise Failure("standard output: " + describe_difference(got, want))
         if case.rest is not None and rest != case.rest:
             raise Failure(f"the next reader of the input file got {rest[:100]!r}, expected {case.rest!r}")
-        if err != self.text(case.stderr):
-            raise Failure(f"standard error: got {err[:300]!r}, expected {self.text(case.stderr)!r}")
-        if status != case.status:
-            raise Failure(f"exit status {status}, expected {case.status}")
+        self.expect((got, status, err), case.output, case.status, case.stderr)
 
     def converse(self, program, steps, status=0, stdin_file=None):
         """Holds a dialogue through pipes: waits for each expected piece of
@@ -277,9 +267,10 @@ class Runner:
             raise Failure(f"still running after {self.timeout} s") from None
 
     def expect(self, got, want, status=0, stderr=b""):
-        """Compares (stdout, status, stderr) with what is expected."""
+        """Compares (stdout, status, stderr) with what is expected; standard
+        output is not compared when `want` is None."""
         out, got_status, err = got
-        if out != self.text(want):
+        if want is not None and out != self.text(want):
             raise Failure("standard output: " + describe_difference(out, self.text(want)))
         if err != self.text(stderr):
             raise Failure(f"standard error: got {err[:300]!r}, expected {self.text(stderr)!r}")
