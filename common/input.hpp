@@ -6,7 +6,8 @@
 // was read ahead and not used is handed back to a seekable input by
 // release(), so the next reader of a shared file starts right after the last
 // character used. With Windows' line ends, CR LF comes in as a newline and
-// Ctrl-Z ends the input, as in the runtime's text mode.
+// Ctrl-Z ends the input, as in the runtime's text mode. There is one
+// standard input, so a program makes one Input.
 //
 // A read that fails for good ends the input as its end would, and the
 // error is kept for the exit status. A read refused for now by a
@@ -99,12 +100,13 @@ public:
         LineProgress progress;
         if (!read_line_from_buffer(line, progress))
             return false;
-        if (sys::crlf) {
+        if constexpr (sys::crlf) {
             if (progress.newline && !progress.text_ended && line.text().ends_with('\r'))
                 line.drop_last(); // CR LF is a newline
             return true;
+        } else {
+            return read_line_straight(line, progress);
         }
-        return read_line_straight(line, progress);
     }
 
     // True once no integer read can succeed any more: input has ended, or
@@ -136,7 +138,7 @@ private:
     // Windows' line ends all of the line comes through it, to be translated.
     bool read_line_from_buffer(Line& line, LineProgress& progress)
     {
-        while (!progress.newline && (pos_ < end_ || (sys::crlf && refill()))) {
+        while (!progress.newline && line_in_buffer()) {
             const char* p = buf_ + pos_;
             const std::size_t body = line_part(p, end_ - pos_, progress.newline);
             const std::size_t kept = progress.text_ended ? 0 : text_part(p, body, progress.text_ended);
@@ -152,14 +154,27 @@ private:
         return true;
     }
 
+    // Whether the read buffer holds more of a line: with Windows' line ends
+    // after a read into it when it is used up.
+    bool line_in_buffer()
+    {
+        if constexpr (sys::crlf)
+            return pos_ < end_ || refill();
+        else
+            return pos_ < end_;
+    }
+
     // Reads the rest of the line straight into its storage, saving a copy
     // of every byte. A file takes back any amount read past the newline;
-    // anything else gets back no more than the read buffer holds.
+    // anything else gets back no more than the read buffer holds. Reads
+    // start at a page and double, so that a short line asks for little
+    // memory and a long one for few reads.
     bool read_line_straight(Line& line, LineProgress& progress)
     {
         const bool file = sys::seekable(0);
-        const std::size_t want = file ? file_chunk : sizeof buf_ - stops;
-        while (!progress.newline && !ended_) {
+        const std::size_t most = file ? file_chunk : sizeof buf_ - stops;
+        for (std::size_t want = std::min<std::size_t>(4096, most); !progress.newline && !ended_;
+             want = std::min(want * 2, most)) {
             char* room = line.room(want);
             if (room == nullptr)
                 return false;
@@ -344,7 +359,9 @@ private:
     // What one read straight into a line from a file asks for: sixteen
     // blocks, as the file takes back what is read past the newline.
     static constexpr std::size_t file_chunk = std::size_t{16} * CONSOLE_INPUT_BLOCK;
-    char buf_[CONSOLE_INPUT_BLOCK + stops];
+    // Static, as there is one standard input: a program then runs in a
+    // small stack.
+    static inline char buf_[CONSOLE_INPUT_BLOCK + stops];
 };
 
 } // namespace console

@@ -1,5 +1,5 @@
 // The text of one line of input, of any length, in memory that grows with
-// it without copying what it holds.
+// it without copying what it holds, and in proportion to its size.
 //
 // On Linux the storage is an anonymous mapping that mremap makes larger
 // (moving page tables, never bytes), with huge pages asked for before its
@@ -34,7 +34,8 @@ public:
     char* room(std::size_t n)
     {
         if (n > capacity_ - size_) {
-            std::size_t want = std::max<std::size_t>(capacity_, 1 << 20);
+            // Doubled, from a page: a short line costs a page or two.
+            std::size_t want = std::max<std::size_t>(capacity_, 4096);
             while (want - size_ < n) {
                 if (want > SIZE_MAX / 2)
                     return nullptr;

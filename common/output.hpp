@@ -7,6 +7,7 @@
 // call per prompt. A newline goes out as the platform's line end. A write
 // error is remembered, stops all later output, and turns into exit status 1
 // with a message on standard error when the program closes its output.
+// There is one standard output, so a program makes one Output.
 //
 // Relies on: platform.hpp for writing whole blocks and for the line ends;
 // format.hpp for messages with numbers in them.
@@ -55,12 +56,14 @@ public:
     {
         // The common case, in one copy. After a write error the buffer
         // still fills, but nothing in it is written any more.
-        const std::size_t used = used_; // kept apart from the bytes stored
-        if (!sys::crlf && used + s.size() < sizeof buf_) [[likely]] {
-            std::memcpy(buf_ + used, s.data(), s.size());
-            buf_[used + s.size()] = '\n';
-            used_ = used + s.size() + 1;
-            return;
+        if constexpr (!sys::crlf) {
+            const std::size_t used = used_; // kept apart from the bytes stored
+            if (used + s.size() < sizeof buf_) [[likely]] {
+                std::memcpy(buf_ + used, s.data(), s.size());
+                buf_[used + s.size()] = '\n';
+                used_ = used + s.size() + 1;
+                return;
+            }
         }
         write(s);
         put('\n');
@@ -160,7 +163,9 @@ private:
     const char* program_;
     std::size_t used_ = 0;
     int error_ = 0;
-    char buf_[CONSOLE_OUTPUT_BUFFER];
+    // Static, as there is one standard output: a program then runs in a
+    // small stack.
+    static inline char buf_[CONSOLE_OUTPUT_BUFFER];
 };
 
 } // namespace console

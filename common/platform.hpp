@@ -11,6 +11,7 @@
 // and wait_until_ready below, that take the place of the system's.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
@@ -59,11 +60,11 @@ inline constexpr bool crlf = CONSOLE_CRLF != 0;
 inline void binary(int fd) { _setmode(fd, _O_BINARY); }
 inline long long system_read(int fd, char* p, std::size_t n)
 {
-    return _read(fd, p, static_cast<unsigned>(n < INT_MAX ? n : INT_MAX));
+    return _read(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));
 }
 inline long long system_write(int fd, const char* p, std::size_t n)
 {
-    return _write(fd, p, static_cast<unsigned>(n < (1U << 30) ? n : (1U << 30)));
+    return _write(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, 1U << 30)));
 }
 inline long long system_seek(int fd, long long by) { return _lseeki64(fd, by, SEEK_CUR); }
 // The runtime's descriptors always block.

@@ -12,7 +12,9 @@ expected newline into CR LF. Rows and checks that need a POSIX facility for
 the program (a terminal, /dev/full, a closed descriptor) say so and are
 skipped on Windows; checks that need one in this script (select on a pipe)
 say so too, and are skipped when it runs on Windows. Rows that limit the
-address space are skipped under an emulator, which needs more than that.
+address space or the stack are skipped under an emulator, which needs more
+than that, and under the sanitizers. --address-space tells the size of the
+address space that the emulator gives a program, where it sets one.
 """
 
 import argparse
@@ -35,6 +37,7 @@ class Case:
     stdin: str = "file"  # file, pipe, tty (never sends anything), directory (cannot be read)
     stdout: str = "file"  # file, full (/dev/full), closed
     memory: int | None = None  # address-space limit in bytes
+    stack: int | None = None  # stack size limit in bytes
     start: int = 0  # where in the input file the program starts reading
     rest: bytes | None = None  # what the next reader of the input file gets
     platform: str = "any"  # any, posix (skipped under --crlf), windows (only there)
@@ -47,6 +50,7 @@ class Check:
     run: object  # function(Runner), raises Failure
     platform: str = "any"
     memory: int | None = None  # set when the check limits the address space
+    stack: int | None = None  # set when the check limits the stack
     host: str = "any"
 
 
@@ -63,6 +67,11 @@ class Group:
     program: str
     cases: list = field(default_factory=list)
     checks: list = field(default_factory=list)
+
+
+# The stack that every program runs in: as small as tools such as sort and
+# awk need.
+SMALL_STACK = 64 << 10
 
 
 def write_error_cases(program, given):
@@ -93,6 +102,7 @@ class Runner:
         self.crlf = args.crlf
         self.sanitized = args.sanitized
         self.build_dir = args.build_dir
+        self.address_space = args.address_space
         # The first start of an emulator can take many seconds.
         self.timeout = 120 if self.launcher else 30
 
@@ -108,10 +118,11 @@ class Runner:
             return f"{test.platform} only"
         if test.host == "posix" and os.name != "posix":
             return "the test itself needs a POSIX system"
-        if test.memory is not None and self.sanitized:
-            return "a sanitizer needs more address space than the limit"
-        if test.memory is not None and self.launcher:
-            return "an emulator needs more address space than the limit"
+        limited = test.memory is not None or test.stack is not None
+        if limited and self.sanitized:
+            return "a sanitizer needs more memory than the limit"
+        if limited and self.launcher:
+            return "an emulator needs more memory than the limit"
         return None
 
     def run(self, program, case):
@@ -143,14 +154,16 @@ class Runner:
             def prepare():
                 for fd in close_fds:
                     os.close(fd)
-                if case.memory is not None:
-                    import resource  # POSIX only, as are the rows that use it
-                    resource.setrlimit(resource.RLIMIT_AS, (case.memory, case.memory))
+                import resource  # POSIX only, as are the rows that limit memory
+                for limit, size in ((resource.RLIMIT_AS, case.memory), (resource.RLIMIT_STACK, case.stack)):
+                    if size is not None:
+                        resource.setrlimit(limit, (size, size))
 
             # Only rows for POSIX close a descriptor or limit memory.
+            limited = close_fds or case.memory is not None or case.stack is not None
             process = subprocess.Popen(self.command(program, case.args), stdin=stdin_arg,
                                        stdout=stdout_arg, stderr=stderr,
-                                       preexec_fn=prepare if close_fds or case.memory else None)
+                                       preexec_fn=prepare if limited else None)
             try:
                 if case.stdin == "pipe":
                     try:
@@ -302,6 +315,8 @@ def main(groups):
     parser.add_argument("--crlf", action="store_true", help="the platform writes CR LF line ends")
     parser.add_argument("--sanitized", action="store_true", help="built with sanitizers")
     parser.add_argument("--build-dir", help="the build tree, for checks that install from it")
+    parser.add_argument("--address-space", type=int,
+                        help="bytes of address space that the emulator gives a program")
     parser.add_argument("groups", nargs="*", help="groups to run (all by default)")
     args = parser.parse_args()
     runner = Runner(args)

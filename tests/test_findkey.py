@@ -42,6 +42,7 @@ DIALOGUE = [
     Case("Ctrl-Z is left for the next reader", b"1 45\x1a9", prompts(1) + found(1), rest=b"\x1a9",
          platform="windows"),
     Case("input through a pipe", b"3 7 45 9", prompts(3) + found(2), stdin="pipe"),
+    Case("a 64 KiB stack", b"3 7 45 9", prompts(3) + found(2), stack=harness.SMALL_STACK, platform="posix"),
     # As in `{ findkey; cat; } < answers`: the next reader starts right after
     # the last character that findkey used.
     Case("the offset left in a shared file", b"2\n7 45 rest\nof the file\n", prompts(2) + found(2),

@@ -17,6 +17,7 @@ def rows(program, output):
         Case("a terminal that never sends anything", b"", output, stdin="tty", platform="posix"),
         Case("a directory as input, never read", b"", output, stdin="directory", platform="posix"),
         Case("arguments are ignored", b"", output, args=("1", "%d", "--help")),
+        Case("a 64 KiB stack", b"", output, stack=harness.SMALL_STACK, platform="posix"),
     ] + harness.write_error_cases(program, b"")
 
 

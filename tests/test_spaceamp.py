@@ -41,6 +41,7 @@ LINES = [
          platform="windows"),
     Case("arguments are ignored", b"a b\n", dialogue(b"a b", b"a&b"), args=("x y", "%s")),
     Case("input through a pipe", b"a b\nc d\n", dialogue(b"a b", b"a&b"), stdin="pipe"),
+    Case("a 64 KiB stack", b"a b\n", dialogue(b"a b", b"a&b"), stack=harness.SMALL_STACK, platform="posix"),
     # As in `{ spaceamp; cat; } < lines`: the next reader gets the second line.
     Case("the offset left in a shared file", b"first line\nsecond line\n",
          dialogue(b"first line", b"first&line"), rest=b"second line\n"),
@@ -101,10 +102,46 @@ def line_of_megabytes(runner):
                                            stdin=stdin))
 
 
+TOO_LONG = b"spaceamp: line too long: Cannot allocate memory\n"
+
+
 def line_larger_than_memory(runner):
-    runner.check_case("spaceamp", Case(
-        "", b"x" * (48 << 20), PROMPT, status=1,
-        stderr=b"spaceamp: line too long: Cannot allocate memory\n", memory=32 << 20, stdin="pipe"))
+    runner.check_case("spaceamp", Case("", b"x" * (48 << 20), PROMPT, status=1, stderr=TOO_LONG,
+                                       memory=32 << 20, stdin="pipe"))
+
+
+def line_beyond_the_address_space(runner):
+    # As on a small 32-bit system: the line's storage cannot grow past the
+    # address space, and nothing wraps around.
+    if runner.address_space is None:
+        raise harness.Skip("only where the emulator gives programs a small address space")
+    runner.check_case("spaceamp", Case("", b"x" * (runner.address_space + (44 << 20)), PROMPT, status=1,
+                                       stderr=TOO_LONG, stdin="pipe"))
+
+
+def smallest_address_space(runner, program):
+    """The smallest address-space limit, to a page, under which `program`
+    runs whole with no input."""
+    works, fails = 64 << 20, 0
+    while works - fails > 4096:
+        middle = (works + fails) // 2 // 4096 * 4096
+        out, status, err, _ = runner.run(program, Case("", b"", None, memory=middle))
+        if status == 0 and not err:
+            works = middle
+        else:
+            fails = middle
+    return works
+
+
+MARGIN = 256 << 10  # above what a program that reads nothing needs to start
+
+
+def short_line_in_little_memory(runner):
+    # A short line costs a page or two: spaceamp runs in little more address
+    # space than charsum, which reads nothing, needs to start.
+    limit = smallest_address_space(runner, "charsum") + MARGIN
+    for stdin in ("file", "pipe"):
+        runner.check_case("spaceamp", Case("", b"x y\n", dialogue(b"x y", b"x&y"), memory=limit, stdin=stdin))
 
 
 def file_that_changes_on_each_read(runner):
@@ -138,6 +175,9 @@ CHECKS = [
     Check("a line that arrives in pieces", prompt_before_a_slow_line, host="posix"),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
+    Check("a line beyond a 32-bit address space", line_beyond_the_address_space),
+    Check("a short line in little more memory than a start needs", short_line_in_little_memory,
+          platform="posix", memory=MARGIN),
 ]
 
 GROUPS = {
