@@ -230,6 +230,8 @@ private:
     bool scan_window()
     {
         // A number's digits are read as the 8 bytes that end with them.
+        if constexpr (sizeof buf_ - stops < window)
+            return false; // a block too small for a window, as in tests
         if (pos_ < 8 || end_ - pos_ < window)
             return false;
         const ByteClasses c = classify(buf_ + pos_);

@@ -1,9 +1,10 @@
 // Runs a program's main in-process on one input. Its standard input,
 // output and error are served from memory through the console layer's read,
-// write and seek hooks, so that a run makes no system call for them and
-// costs little: standard input is a file (it can seek, and the offset left
-// for the next reader is seen) or a pipe (it cannot), standard output takes
-// so much and no more, and what the program wrote is handed back.
+// write and seek hooks (defined in driver.cpp), so that a run makes no
+// system call for them and costs little: standard input is a file (it can
+// seek, and the offset left for the next reader is seen) or a pipe (it
+// cannot), standard output takes so much and no more, and what the program
+// wrote is handed back.
 //
 // The first bytes of a fuzz input say how the program meets the rest:
 //   byte 0, bit 0      the input comes through a pipe (1) or from a file (0)
@@ -45,10 +46,16 @@ struct Run {
     long long offset; // where the program left standard input, when a file; else -1
 };
 
+// What the run under way is, where a caller other than the fuzzer says so
+// (the fuzzer keeps the input itself).
+inline std::string what_runs;
+
 [[noreturn]] inline void violated(const char* property, std::string_view detail = {})
 {
     std::fprintf(
         stderr, "property violated: %s %.*s\n", property, static_cast<int>(detail.size()), detail.data());
+    if (!what_runs.empty())
+        std::fprintf(stderr, "in the run of %s\n", what_runs.c_str());
     std::abort();
 }
 
@@ -151,53 +158,3 @@ inline void require_output(const Run& run, std::string_view program, std::string
 }
 
 } // namespace fuzz
-
-// The program's reads, writes and seeks, served from memory, and cut into
-// the pieces that the input asks for; a refused call is ready at once when
-// tried again. Defined here, in the one file of a target that includes this
-// header.
-long long fuzz_read(int fd, char* p, std::size_t n)
-{
-    fuzz::Streams& s = fuzz::streams;
-    const long long size = fd == 0 ? s.reads.take(n) : (errno = EBADF, -1);
-    if (size < 0)
-        return -1;
-    const std::size_t got = std::min(static_cast<std::size_t>(size), s.input.size() - s.offset);
-    std::memcpy(p, s.input.data() + s.offset, got);
-    s.offset += got;
-    return static_cast<long long>(got);
-}
-
-long long fuzz_write(int fd, const char* p, std::size_t n)
-{
-    fuzz::Streams& s = fuzz::streams;
-    if (fd == 2) {
-        s.err.append(p, n);
-        return static_cast<long long>(n);
-    }
-    const long long size = fd == 1 ? s.writes.take(n) : (errno = EBADF, -1);
-    if (size < 0)
-        return -1;
-    // As a file that cannot grow past the limit: a write that reaches it is
-    // cut short there, and the next one fails.
-    if (s.out.size() >= fuzz::output_limit) {
-        errno = EPERM;
-        return -1;
-    }
-    const std::size_t put = std::min(static_cast<std::size_t>(size), fuzz::output_limit - s.out.size());
-    s.out.append(p, put);
-    return static_cast<long long>(put);
-}
-
-long long fuzz_seek(int fd, long long by)
-{
-    fuzz::Streams& s = fuzz::streams;
-    if (fd != 0 || !s.file) {
-        errno = ESPIPE;
-        return -1;
-    }
-    s.offset = static_cast<std::size_t>(static_cast<long long>(s.offset) + by);
-    return static_cast<long long>(s.offset);
-}
-
-void fuzz_wait(int /*fd*/, bool /*to_write*/) {}
