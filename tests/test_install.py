@@ -2,6 +2,7 @@
 
 import copy
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -61,21 +62,64 @@ def needs_only_the_c_library(runner):
             raise Failure(f"{program} needs {sorted(needed)}")
 
 
+def make_package(runner, generator, folder):
+    """Makes the package of one CPack generator into `folder`; its path."""
+    subprocess.run(["cpack", "-G", generator, "-B", folder, "--config",
+                    os.path.join(runner.build_dir, "CPackConfig.cmake")],
+                   check=True, stdout=subprocess.DEVNULL)
+    return next(os.path.join(folder, name) for name in os.listdir(folder)
+                if name.endswith("." + generator.lower()))
+
+
 def package_passes_lintian(runner):
     if runner.sanitized or runner.launcher:
         raise harness.Skip("only the native build is packaged for Debian")
     if shutil.which("lintian") is None:
         raise harness.Skip("lintian is not installed")
     with tempfile.TemporaryDirectory() as folder:
-        subprocess.run(["cpack", "-G", "DEB", "-B", folder, "--config",
-                        os.path.join(runner.build_dir, "CPackConfig.cmake")],
-                       check=True, stdout=subprocess.DEVNULL)
-        package = next(os.path.join(folder, name) for name in os.listdir(folder) if name.endswith(".deb"))
+        package = make_package(runner, "DEB", folder)
         result = subprocess.run(["lintian", "--fail-on", "error,warning", package],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         tags = [line for line in result.stdout.splitlines() if line[:2] in ("E:", "W:")]
         if result.returncode != 0 or tags:
             raise Failure("lintian: " + "; ".join(tags or [result.stdout.strip()]))
+        if os.path.getsize(package) >= 200_000:
+            raise Failure(f"the .deb has {os.path.getsize(package)} bytes")
+
+
+# What rpmlint may still say of the .rpm, each explained in the README: it
+# is not signed, the project has no home page, and rpmlint 2.4 takes the
+# section of a manual page for its name.
+RPMLINT_ACCEPTED = ("E: no-signature", "W: no-url-tag", "W: no-manual-page-for-binary")
+
+
+def rpm_passes_rpmlint_and_installs(runner):
+    if runner.sanitized or runner.launcher:
+        raise harness.Skip("only the native build is packaged as an .rpm")
+    if shutil.which("rpmbuild") is None or shutil.which("rpmlint") is None:
+        raise harness.Skip("rpmbuild or rpmlint is not installed")
+    settings = os.path.join(os.path.dirname(__file__), "..", "packaging", "rpmlint.toml")
+    with tempfile.TemporaryDirectory() as folder:
+        package = make_package(runner, "RPM", folder)
+        name = os.path.basename(package)  # NAME-VERSION-RELEASE.ARCH.rpm
+        if not re.fullmatch(r"dialogues-\d+\.\d+\.\d+-\d+\.\w+\.rpm", name):
+            raise Failure(f"named {name}")
+        result = subprocess.run(["rpmlint", "-c", settings, package],
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        said = [line.split(": ", 1)[1] for line in result.stdout.splitlines() if line.startswith("dialogues.")]
+        unexplained = [line for line in said if not line.startswith(RPMLINT_ACCEPTED)]
+        if unexplained:
+            raise Failure("rpmlint: " + "; ".join(unexplained))
+        # Into an empty root, with no database of what it depends on.
+        root = os.path.join(folder, "root")
+        subprocess.run(["rpm", "--root", root, "--initdb"], check=True)
+        subprocess.run(["rpm", "-i", "--root", root, "--nodeps", package], check=True)
+        installed_runner = copy.copy(runner)
+        installed_runner.bin_dir = os.path.join(root, "usr", "bin")
+        for program, (given, expected) in PROGRAMS.items():
+            installed_runner.check_case(program, Case(program, given, expected))
+            if not os.path.isfile(os.path.join(root, "usr", "share", "man", "man1", program + ".1.gz")):
+                raise Failure(f"no manual page for {program} in the .rpm")
 
 
 SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll", "ntdll.dll"}
@@ -101,6 +145,8 @@ GROUPS = {
               platform="windows"),
         Check("each program needs only the C library", needs_only_the_c_library, platform="posix"),
         Check("the .deb passes lintian", package_passes_lintian, platform="posix"),
+        Check("the .rpm passes rpmlint and installs into an empty root", rpm_passes_rpmlint_and_installs,
+              platform="posix"),
     ]),
 }
 
