@@ -4,8 +4,10 @@
 # are built from the same commit, wherever and whenever that is:
 # - every time in them is SOURCE_DATE_EPOCH, which the packaging reads;
 #   when it is not given, the last commit's date (cpack-options.cmake);
-# - owners are root, directories rwxr-xr-x whatever the umask, and the
-#   compressors write no time or name;
+# - owners are root, modes do not depend on the umask, entries come in the
+#   order of their names (remake.cmake makes the archives again that CPack
+#   orders by the file system and owns by the builder), and the compressors
+#   write no time or name;
 # - SHA256SUMS beside the packages lists them all (sha256sum -c reads it).
 # Included from the top-level CMakeLists.txt, after the install rules.
 
@@ -23,7 +25,7 @@ set(CPACK_STRIP_FILES ON)
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack-options.cmake)
-set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
+set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/remake.cmake ${CMAKE_CURRENT_LIST_DIR}/checksums.cmake)
 set(CPACK_DIALOGUES_SOURCE_DIR ${PROJECT_SOURCE_DIR}) # for cpack-options.cmake
 
 # Debian
