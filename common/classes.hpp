@@ -1,5 +1,5 @@
-// Which of 64 bytes of text are decimal digits, signs and white space, as
-// one bit a byte, so that a reader finds where each number in them starts
+// Which of 64 bytes of text are decimal digits, signs and white space, or
+// one given byte, as one bit a byte, so that a reader finds where each number in them starts
 // and ends with a few bit operations instead of a test of every byte.
 //
 // SSE2, which every x86-64 has, looks at 16 bytes at a time. Elsewhere,
@@ -74,6 +74,17 @@ inline ByteClasses classify(const char* p)
     return c;
 }
 
+// Bit i set where the byte at p + i is c, an ASCII character.
+inline std::uint64_t bytes_equal(const char* p, char c)
+{
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; i += 16) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        mask |= static_cast<std::uint64_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(c)))) << i;
+    }
+    return mask;
+}
+
 #else
 
 namespace classes {
@@ -110,6 +121,16 @@ inline ByteClasses classify(const char* p)
         c.spaces |= gather(in_range(word, ' ', ' ') | in_range(word, '\t', '\r')) << i;
     }
     return c;
+}
+
+inline std::uint64_t bytes_equal(const char* p, char c)
+{
+    using classes::gather, classes::in_range;
+    const auto byte = static_cast<unsigned char>(c);
+    std::uint64_t mask = 0;
+    for (unsigned i = 0; i < 64; i += 8)
+        mask |= gather(in_range(word_at(p + i), byte, byte)) << i;
+    return mask;
 }
 
 #endif

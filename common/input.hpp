@@ -90,6 +90,35 @@ public:
         return read_int_anywhere(target);
     }
 
+    // Reads, as read_int would one by one, the integers that lie ahead in
+    // input already read, up to `most` (at least 1) of them, without their
+    // values: how many, 0 when the next one is for read_int. `first_equal`
+    // becomes the place among them of the first one equal to `key`, or the
+    // count when none is; |key| must be below 100,000,000.
+    std::int32_t skim_ints(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
+    {
+        if constexpr (!windows)
+            return 0;
+        if (ends_ == 0 && !scan_window())
+            return 0;
+        const std::uint64_t equal = ends_equal_to(key);
+        std::int32_t count = std::popcount(ends_);
+        std::uint64_t taken = ends_;
+        if (count > most) { // only the first `most`
+            for (std::int32_t left = most; left > 0; --left)
+                taken &= taken - 1;
+            taken = ends_ & ~taken;
+            count = most;
+        }
+        const unsigned last = 63 - static_cast<unsigned>(std::countl_zero(taken));
+        const std::uint64_t hits = equal & taken;
+        first_equal = hits == 0 ? count : std::popcount(taken & ((hits & (0 - hits)) - 1));
+        ends_ &= ~taken;
+        starts_ &= ~((std::uint64_t{2} << last) - 1);
+        pos_ = window_ + last + 1;
+        return count;
+    }
+
     // Reads the rest of the line into `line`, up to a newline that is used
     // up and not kept, or up to the end of input; nothing when input has
     // ended. A zero byte ends the text, as in a C string: the rest of the
@@ -230,8 +259,8 @@ private:
     bool scan_window()
     {
         // A number's digits are read as the 8 bytes that end with them.
-        if constexpr (sizeof buf_ - stops < window)
-            return false; // a block too small for a window, as in tests
+        if constexpr (!windows)
+            return false;
         if (pos_ < 8 || end_ - pos_ < window)
             return false;
         const ByteClasses c = classify(buf_ + pos_);
@@ -240,12 +269,39 @@ private:
         // odd byte at the latest, and within the window.
         const auto whole = std::min(static_cast<unsigned>(std::countr_zero(odd)), unsigned{window - 1});
         window_ = pos_;
+        digits_ = c.digits;
         starts_ = c.digits & ~(c.digits << 1);
         ends_ = c.digits & ~(c.digits >> 1) & ((std::uint64_t{1} << whole) - 1);
         // One added at the first digit after a minus carries through the
         // digits and stops right after the last: where the number ends.
         negatives_ = (c.digits + (c.minuses << 1)) & ~c.digits;
         return ends_ != 0;
+    }
+
+    // The bits of ends_ for the numbers of the window whose value is `key`
+    // (|key| below 100,000,000): the key's digits end them, only zeros come
+    // before those, and the sign is the key's.
+    std::uint64_t ends_equal_to(std::int32_t key) const
+    {
+        const char* p = buf_ + window_;
+        // Numbers whose last digits are the key's, last to first.
+        std::uint64_t match = ends_;
+        auto magnitude = static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
+        unsigned length = 0;
+        do {
+            match &= bytes_equal(p, static_cast<char>('0' + magnitude % 10)) << length++;
+            magnitude /= 10;
+        } while (magnitude != 0);
+        std::uint64_t key_digits = 0; // where those digits are
+        for (unsigned i = 0; i < length; ++i)
+            key_digits |= match >> i;
+        // A digit other than a leading zero or the key's carries a one added
+        // there through the rest of its number, to the byte right after it.
+        const std::uint64_t others = digits_ & ~bytes_equal(p, '0') & ~key_digits;
+        const std::uint64_t spoilt = ((digits_ + others) & ~digits_) >> 1;
+        const std::uint64_t negative = negatives_ >> 1;
+        match &= ~spoilt;
+        return key < 0 ? match & negative : key > 0 ? match & ~negative : match;
     }
 
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
@@ -349,10 +405,12 @@ private:
     // the lowest bits of starts_ and ends_, for the next number. Anything
     // but read_int that moves pos_ forgets them.
     static constexpr std::size_t window = 64;
+    static constexpr bool windows = CONSOLE_INPUT_BLOCK >= window; // not in tests' tiny blocks
     std::size_t window_ = 0;
     std::uint64_t starts_ = 0; // first digits
     std::uint64_t ends_ = 0; // last digits
     std::uint64_t negatives_ = 0; // bytes right after the last digit of a negative number
+    std::uint64_t digits_ = 0; // all digits of the window
     int error_ = 0; // of the read that ended the input
     // The bytes read, and behind them stop bytes that are neither spaces
     // nor digits, so that a scan needs no bounds check of its own.

@@ -4,9 +4,11 @@
 // wait for input (the input reader calls flush), when the buffer is full, and
 // when the program ends, so a prompt is always on its way before the program
 // waits for the reply, and answers that are already there cost no system
-// call per prompt. A newline goes out as the platform's line end. A write
-// error is remembered, stops all later output, and turns into exit status 1
-// with a message on standard error when the program closes its output.
+// call per prompt. A text written again and again, as a prompt is, is kept
+// as a count, and its copies are written from a block made once. A newline
+// goes out as the platform's line end. A write error is remembered, stops
+// all later output, and turns into exit status 1 with a message on
+// standard error when the program closes its output.
 // There is one standard output, so a program makes one Output.
 //
 // Relies on: platform.hpp for writing whole blocks and for the line ends;
@@ -51,22 +53,31 @@ public:
 
     void put(char c) { write(std::string_view(&c, 1)); }
 
-    // Writes a text, which holds no newline, and then a newline.
-    void puts(std::string_view s)
+    // Writes a text, which holds no newline, and then a newline; `times`
+    // times over.
+    void puts(std::string_view s, std::int32_t times = 1)
     {
-        // The common case, in one copy. After a write error the buffer
-        // still fills, but nothing in it is written any more.
         if constexpr (!sys::crlf) {
-            const std::size_t used = used_; // kept apart from the bytes stored
-            if (used + s.size() < sizeof buf_) [[likely]] {
-                std::memcpy(buf_ + used, s.data(), s.size());
-                buf_[used + s.size()] = '\n';
-                used_ = used + s.size() + 1;
+            // The same text again and again, as a prompt comes: a run, which
+            // costs no copy a time. After a write error the run still grows,
+            // but nothing in it is written any more.
+            if (s.size() < sizeof buf_ / 2) [[likely]] {
+                if (s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
+                    start_run(s);
+                for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
+                    if (run_ == run_most_) [[unlikely]]
+                        flush(); // full
+                    const std::size_t now = std::min(left, run_most_ - run_);
+                    run_ += now;
+                    left -= now;
+                }
                 return;
             }
         }
-        write(s);
-        put('\n');
+        for (; times > 0; --times) {
+            write(s);
+            put('\n');
+        }
     }
 
     // Writes a format with each %d replaced by the next number, in decimal.
@@ -84,8 +95,13 @@ public:
     // Writes what is buffered; false once any write has failed.
     bool flush()
     {
-        write_through({buf_, used_});
+        if (run_ * (run_text_.size() + 1) <= small_run)
+            copy_run(); // where writing two blocks would cost more than a copy
+        if (error_ == 0)
+            error_ = sys::write_all(1, {buf_, used_}, run_bytes());
         used_ = 0;
+        run_ = 0;
+        run_most_ = sizeof buf_ / (run_text_.size() + 1);
         return error_ == 0;
     }
 
@@ -115,6 +131,7 @@ public:
 private:
     void append(std::string_view s)
     {
+        end_run();
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -126,6 +143,51 @@ private:
         }
         std::memcpy(buf_ + used_, s.data(), s.size());
         used_ += s.size();
+    }
+
+    // The bytes of the run: as many copies of its text and a newline as it
+    // holds, from the start of run_copies_, where each copy is made once.
+    std::string_view run_bytes()
+    {
+        const std::size_t line = run_text_.size() + 1;
+        if (run_text_.data() != copied_text_.data() || run_text_.size() != copied_text_.size()) {
+            copied_text_ = run_text_;
+            copies_ = 0;
+        }
+        for (; copies_ < run_; ++copies_) {
+            std::memcpy(run_copies_ + copies_ * line, run_text_.data(), run_text_.size());
+            run_copies_[copies_ * line + run_text_.size()] = '\n';
+        }
+        return {run_copies_, run_ * line};
+    }
+
+    // The run's bytes join the buffer, which has room for them.
+    void copy_run()
+    {
+        if (run_ == 0)
+            return;
+        const std::string_view bytes = run_bytes();
+        std::memcpy(buf_ + used_, bytes.data(), bytes.size());
+        used_ += bytes.size();
+        run_ = 0;
+        run_most_ = (sizeof buf_ - used_) / (run_text_.size() + 1);
+    }
+
+    // Ends the run, before other output.
+    void end_run()
+    {
+        copy_run();
+        run_most_ = 0;
+        run_text_ = {};
+    }
+
+    // Starts a run of a new text (shorter than half the buffer), after what
+    // the buffer holds.
+    void start_run(std::string_view s)
+    {
+        end_run();
+        run_text_ = s;
+        run_most_ = (sizeof buf_ - used_) / (s.size() + 1);
     }
 
     // Writes straight to standard output, past the buffer.
@@ -166,6 +228,17 @@ private:
     // Static, as there is one standard output: a program then runs in a
     // small stack.
     static inline char buf_[CONSOLE_OUTPUT_BUFFER];
+    // A run of one text, each with a newline, that comes after the bytes of
+    // the buffer and, with them, fits in it: the prompts of a dialogue whose
+    // answers are at hand. It is kept as a count and written from
+    // run_copies_, where the copies are made once, not one a prompt.
+    static constexpr std::size_t small_run = sizeof buf_ / 16;
+    std::string_view run_text_;
+    std::size_t run_ = 0;
+    std::size_t run_most_ = 0; // that the buffer has room for after its bytes
+    std::string_view copied_text_; // the text that run_copies_ holds
+    std::size_t copies_ = 0; // how many copies of it
+    static inline char run_copies_[CONSOLE_OUTPUT_BUFFER];
 };
 
 } // namespace console

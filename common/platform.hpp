@@ -1,7 +1,7 @@
 // The few system calls the console layer needs, for POSIX and for Windows
 // side by side, and nothing else: each platform's quirks stop here.
 //
-// Relies on: POSIX read, write, lseek and poll, or the Windows C runtime's
+// Relies on: POSIX read, write, writev, lseek and poll, or the Windows C runtime's
 // _read, _write and _lseeki64 on descriptors switched to binary.
 //
 // Build-time settings, for tests that need the unusual within reach:
@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdlib>
+#include <string_view>
 
 #ifdef _WIN32
 #include <climits>
@@ -24,6 +25,7 @@
 #else
 #include <poll.h>
 #include <sys/mman.h>
+#include <sys/uio.h>
 #include <unistd.h>
 #endif
 
@@ -171,6 +173,19 @@ inline long long read_some(int fd, char* p, std::size_t n)
     }
 }
 
+// After a write that put nothing: 0 when it can be tried again (it was
+// interrupted, or refused for now, and fd is ready again), else the error.
+inline int write_failed(int fd, long long put)
+{
+    if (put == 0)
+        return EIO; // a write that takes nothing would take nothing forever
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        wait_until_ready(fd, true);
+        return 0;
+    }
+    return errno == EINTR ? 0 : errno;
+}
+
 // Writes all n bytes, waiting whenever a non-blocking descriptor can take
 // no more for now. Gives 0, or the error that stopped it.
 inline int write_all(int fd, const char* p, std::size_t n)
@@ -180,15 +195,42 @@ inline int write_all(int fd, const char* p, std::size_t n)
         if (put > 0) {
             p += put;
             n -= static_cast<std::size_t>(put);
-        } else if (put == 0) {
-            return EIO; // a write that takes nothing would take nothing forever
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            wait_until_ready(fd, true);
-        } else if (errno != EINTR) {
-            return errno;
+        } else if (const int error = write_failed(fd, put); error != 0) {
+            return error;
         }
     }
     return 0;
+}
+
+// Writes all of two blocks, the first and then the second, as write_all
+// does: in one system call where the system has one for it.
+inline int write_all(int fd, std::string_view first, std::string_view second)
+{
+    if (second.empty())
+        return write_all(fd, first.data(), first.size());
+#if defined(_WIN32) || defined(CONSOLE_WRITE_HOOK)
+    const int error = write_all(fd, first.data(), first.size());
+    return error != 0 ? error : write_all(fd, second.data(), second.size());
+#else
+    while (!first.empty() || !second.empty()) {
+        iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+            {const_cast<char*>(second.data()), second.size()}};
+        const bool both = !first.empty() && !second.empty();
+        const ssize_t put = writev(fd, first.empty() ? parts + 1 : parts, both ? 2 : 1);
+        if (put > 0) {
+            const auto done = static_cast<std::size_t>(put);
+            if (done < first.size()) {
+                first.remove_prefix(done);
+            } else {
+                second.remove_prefix(done - first.size());
+                first = {};
+            }
+        } else if (const int error = write_failed(fd, put); error != 0) {
+            return error;
+        }
+    }
+    return 0;
+#endif
 }
 
 } // namespace console::sys

@@ -18,11 +18,22 @@ int main()
     // Each value is compared as it arrives, so memory stays the same for any
     // count. A value that could not be read never matches.
     std::int32_t position = 0; // of the first match; 0 while there is none
-    for (std::int32_t i = 0; i < count; ++i) {
+    for (std::int32_t i = 0; i < count;) {
+        // The values already read, and their prompts, all at once; the key's
+        // place among them, without reading what each value is.
+        std::int32_t first_key = 0;
+        if (const std::int32_t values = in.skim_ints(count - i, key, first_key); values != 0) {
+            out.puts("enter the element in array", values);
+            if (first_key < values && position == 0)
+                position = i + first_key + 1;
+            i += values;
+            continue;
+        }
         out.puts("enter the element in array");
         std::int32_t value = 0;
         if (in.read_int(value) && value == key && position == 0)
             position = i + 1;
+        ++i;
         if (in.exhausted() && out.failed())
             break; // nothing more can be read, and nothing more can be shown
     }
