@@ -39,14 +39,6 @@
 #define CONSOLE_INPUT_BLOCK (1 << 16)
 #endif
 
-// Keeps the general integer reader out of the loops that call read_int, so
-// that its common case is small enough to be inlined there.
-#if defined(_MSC_VER) && !defined(__clang__)
-#define CONSOLE_OUT_OF_LINE __declspec(noinline)
-#else
-#define CONSOLE_OUT_OF_LINE [[gnu::noinline]]
-#endif
-
 namespace console {
 
 class Input {
@@ -218,7 +210,8 @@ private:
     }
 
     // Reads an integer wherever it lies: across reads, past any white space,
-    // with any number of digits. This is also where a read fails.
+    // with any number of digits. This is also where a read fails. Out of
+    // line, so that read_int's common case is small enough to be inlined.
     CONSOLE_OUT_OF_LINE bool read_int_anywhere(std::int32_t& target)
     {
         if (exhausted_)

@@ -95,13 +95,13 @@ public:
     // Writes what is buffered; false once any write has failed.
     bool flush()
     {
-        if (run_ * (run_text_.size() + 1) <= small_run)
-            copy_run(); // where writing two blocks would cost more than a copy
-        if (error_ == 0)
-            error_ = sys::write_all(1, {buf_, used_}, run_bytes());
+        if (run_ != 0) [[unlikely]]
+            write_with_run();
+        else if (error_ == 0)
+            error_ = sys::write_all(1, buf_, used_);
         used_ = 0;
-        run_ = 0;
-        run_most_ = sizeof buf_ / (run_text_.size() + 1);
+        if (run_text_.data() != nullptr) // the run goes on, with the whole buffer's room
+            run_most_ = sizeof buf_ / (run_text_.size() + 1);
         return error_ == 0;
     }
 
@@ -131,7 +131,8 @@ public:
 private:
     void append(std::string_view s)
     {
-        end_run();
+        if (run_text_.data() != nullptr) [[unlikely]]
+            end_run();
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -143,6 +144,16 @@ private:
         }
         std::memcpy(buf_ + used_, s.data(), s.size());
         used_ += s.size();
+    }
+
+    // Writes the buffer's bytes and the run after them.
+    CONSOLE_OUT_OF_LINE void write_with_run()
+    {
+        if (run_ * (run_text_.size() + 1) <= small_run)
+            copy_run(); // where writing two blocks would cost more than a copy
+        if (error_ == 0)
+            error_ = sys::write_all(1, {buf_, used_}, run_bytes());
+        run_ = 0;
     }
 
     // The bytes of the run: as many copies of its text and a newline as it
@@ -174,7 +185,7 @@ private:
     }
 
     // Ends the run, before other output.
-    void end_run()
+    CONSOLE_OUT_OF_LINE void end_run()
     {
         copy_run();
         run_most_ = 0;

@@ -50,6 +50,14 @@ long long CONSOLE_SEEK_HOOK(int fd, long long by);
 void CONSOLE_WAIT_HOOK(int fd, bool to_write);
 #endif
 
+// Keeps a function that is seldom called out of the code that calls it, so
+// that the common case there stays small enough to be inlined.
+#if defined(_MSC_VER) && !defined(__clang__)
+#define CONSOLE_OUT_OF_LINE __declspec(noinline)
+#else
+#define CONSOLE_OUT_OF_LINE [[gnu::noinline]]
+#endif
+
 namespace console::sys {
 
 // Windows' text mode is done by the console layer itself, on streams
