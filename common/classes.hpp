@@ -1,6 +1,7 @@
 // Which of 64 bytes of text are decimal digits, signs and white space, or
-// one given byte, as one bit a byte, so that a reader finds where each number in them starts
-// and ends with a few bit operations instead of a test of every byte.
+// one given byte, as one bit a byte, so that a reader finds where each
+// number in them starts and ends, and what its digits are, with a few bit
+// operations instead of a test of every byte.
 //
 // SSE2, which every x86-64 has, looks at 16 bytes at a time. Elsewhere,
 // or when CONSOLE_PORTABLE is defined, a word of 8 bytes is classified at

@@ -54,7 +54,9 @@ public:
     void put(char c) { write(std::string_view(&c, 1)); }
 
     // Writes a text, which holds no newline, and then a newline; `times`
-    // times over.
+    // times over. The text is kept by reference while it repeats, so it
+    // must stay as it is for as long as the program runs, as a string
+    // literal does.
     void puts(std::string_view s, std::int32_t times = 1)
     {
         if constexpr (!sys::crlf) {

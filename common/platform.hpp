@@ -1,8 +1,8 @@
 // The few system calls the console layer needs, for POSIX and for Windows
 // side by side, and nothing else: each platform's quirks stop here.
 //
-// Relies on: POSIX read, write, writev, lseek and poll, or the Windows C runtime's
-// _read, _write and _lseeki64 on descriptors switched to binary.
+// Relies on: POSIX read, write, writev, lseek and poll, or the Windows C
+// runtime's _read, _write and _lseeki64 on descriptors switched to binary.
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and

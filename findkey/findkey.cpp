@@ -1,6 +1,7 @@
 // findkey: asks how many integers follow, reads them, and reports the
 // 1-based position of the first one equal to 45, or that there is none.
 #include <cstdint>
+#include <string_view>
 
 #include "input.hpp"
 #include "output.hpp"
@@ -8,6 +9,7 @@
 int main()
 {
     constexpr std::int32_t key = 45;
+    constexpr std::string_view prompt = "enter the element in array";
     console::Output out("findkey");
     console::Input in(out); // shows what out holds before each wait for input
 
@@ -23,13 +25,13 @@ int main()
         // place among them, without reading what each value is.
         std::int32_t first_key = 0;
         if (const std::int32_t values = in.skim_ints(count - i, key, first_key); values != 0) {
-            out.puts("enter the element in array", values);
+            out.puts(prompt, values);
             if (first_key < values && position == 0)
                 position = i + first_key + 1;
             i += values;
             continue;
         }
-        out.puts("enter the element in array");
+        out.puts(prompt);
         std::int32_t value = 0;
         if (in.read_int(value) && value == key && position == 0)
             position = i + 1;
