@@ -98,7 +98,7 @@ public:
     bool flush()
     {
         if (run_ != 0) [[unlikely]]
-            write_with_run();
+            (this->*write_with_run_)();
         else if (error_ == 0)
             error_ = sys::write_all(1, buf_, used_);
         used_ = 0;
@@ -133,8 +133,8 @@ public:
 private:
     void append(std::string_view s)
     {
-        if (run_text_.data() != nullptr) [[unlikely]]
-            end_run();
+        if (end_run_ != nullptr) [[unlikely]]
+            (this->*end_run_)();
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -149,7 +149,7 @@ private:
     }
 
     // Writes the buffer's bytes and the run after them.
-    CONSOLE_OUT_OF_LINE void write_with_run()
+    void write_with_run()
     {
         if (run_ * (run_text_.size() + 1) <= small_run)
             copy_run(); // where writing two blocks would cost more than a copy
@@ -187,11 +187,12 @@ private:
     }
 
     // Ends the run, before other output.
-    CONSOLE_OUT_OF_LINE void end_run()
+    void end_run()
     {
         copy_run();
         run_most_ = 0;
         run_text_ = {};
+        end_run_ = nullptr;
     }
 
     // Starts a run of a new text (shorter than half the buffer), after what
@@ -199,6 +200,8 @@ private:
     void start_run(std::string_view s)
     {
         end_run();
+        end_run_ = &Output::end_run;
+        write_with_run_ = &Output::write_with_run;
         run_text_ = s;
         run_most_ = (sizeof buf_ - used_) / (s.size() + 1);
     }
@@ -246,6 +249,11 @@ private:
     // answers are at hand. It is kept as a count and written from
     // run_copies_, where the copies are made once, not one a prompt.
     static constexpr std::size_t small_run = sizeof buf_ / 16;
+    // The run's own code, reached through these from the first run on: a
+    // program that writes no run then carries none of it, nor the system
+    // calls and library functions that it needs.
+    void (Output::*end_run_)() = nullptr; // while a run goes on
+    void (Output::*write_with_run_)() = nullptr;
     std::string_view run_text_;
     std::size_t run_ = 0;
     std::size_t run_most_ = 0; // that the buffer has room for after its bytes
