@@ -98,7 +98,7 @@ public:
     bool flush()
     {
         if (run_ != 0) [[unlikely]]
-            (this->*write_with_run_)();
+            write_with_run_(*this);
         else if (error_ == 0)
             error_ = sys::write_all(1, buf_, used_);
         used_ = 0;
@@ -134,7 +134,7 @@ private:
     void append(std::string_view s)
     {
         if (end_run_ != nullptr) [[unlikely]]
-            (this->*end_run_)();
+            end_run_(*this);
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -200,8 +200,8 @@ private:
     void start_run(std::string_view s)
     {
         end_run();
-        end_run_ = &Output::end_run;
-        write_with_run_ = &Output::write_with_run;
+        end_run_ = [](Output& out) { out.end_run(); };
+        write_with_run_ = [](Output& out) { out.write_with_run(); };
         run_text_ = s;
         run_most_ = (sizeof buf_ - used_) / (s.size() + 1);
     }
@@ -252,8 +252,8 @@ private:
     // The run's own code, reached through these from the first run on: a
     // program that writes no run then carries none of it, nor the system
     // calls and library functions that it needs.
-    void (Output::*end_run_)() = nullptr; // while a run goes on
-    void (Output::*write_with_run_)() = nullptr;
+    void (*end_run_)(Output&) = nullptr; // while a run goes on
+    void (*write_with_run_)(Output&) = nullptr;
     std::string_view run_text_;
     std::size_t run_ = 0;
     std::size_t run_most_ = 0; // that the buffer has room for after its bytes
