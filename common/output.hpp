@@ -218,7 +218,7 @@ private:
     {
         const std::size_t at = rest.find('%');
         write(rest.substr(0, at));
-        rest.remove_prefix(at + 2);
+        rest = {rest.data() + at + 2, rest.size() - at - 2}; // the format has "%d" there
     }
 
     void number(std::int32_t v)

@@ -226,11 +226,12 @@ inline int write_all(int fd, std::string_view first, std::string_view second)
         const bool both = !first.empty() && !second.empty();
         const ssize_t put = writev(fd, first.empty() ? parts + 1 : parts, both ? 2 : 1);
         if (put > 0) {
-            const auto done = static_cast<std::size_t>(put);
+            const auto done = static_cast<std::size_t>(put); // no more than asked for
             if (done < first.size()) {
-                first.remove_prefix(done);
+                first = {first.data() + done, first.size() - done};
             } else {
-                second.remove_prefix(done - first.size());
+                const std::size_t into_second = done - first.size();
+                second = {second.data() + into_second, second.size() - into_second};
                 first = {};
             }
         } else if (const int error = write_failed(fd, put); error != 0) {

@@ -47,12 +47,6 @@ def pages_render_cleanly(runner):
             raise Failure(f"{program}.1: {result.stderr.decode(errors='replace')}")
 
 
-# What a program may take from the C++ runtime: only the report of a failed
-# check of the standard library's own, there when a packager builds with
-# _GLIBCXX_ASSERTIONS (as Fedora does).
-CXX_RUNTIME_ALLOWED = {"_ZSt21__glibcxx_assert_failPKciS0_S0_"}
-
-
 def needs_only_the_c_library(runner):
     # No C++ runtime, libm or libgcc_s: a program needs the C library and
     # the loader, or nothing at all when linked statically.
@@ -61,16 +55,9 @@ def needs_only_the_c_library(runner):
     if shutil.which("readelf") is None:
         raise harness.Skip("readelf is not installed")
     for program in PROGRAMS:
-        path = os.path.join(runner.bin_dir, program)
-        dynamic = subprocess.run(["readelf", "-d", path], check=True, stdout=subprocess.PIPE, text=True).stdout
+        dynamic = subprocess.run(["readelf", "-d", os.path.join(runner.bin_dir, program)],
+                                 check=True, stdout=subprocess.PIPE, text=True).stdout
         needed = {line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line}
-        if "libstdc++.so.6" in needed:
-            symbols = subprocess.run(["readelf", "--dyn-syms", "-W", path], check=True, stdout=subprocess.PIPE,
-                                     text=True).stdout
-            taken = {word.split("@")[0] for line in symbols.splitlines() if " UND " in line
-                     for word in line.split() if "@GLIBCXX" in word or "@CXXABI" in word}
-            if taken <= CXX_RUNTIME_ALLOWED:
-                needed.discard("libstdc++.so.6")
         if not needed <= {"libc.so.6"}:
             raise Failure(f"{program} needs {sorted(needed)}")
 
