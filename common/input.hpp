@@ -14,7 +14,8 @@
 // non-blocking descriptor waits until input comes.
 //
 // Integers are found 64 bytes at a time where they are short and plain,
-// and read byte by byte where they are not (see read_int).
+// and read byte by byte where they are not (see read_int); skim_ints takes
+// all those of a window at once, without their values.
 //
 // Relies on: platform.hpp for reading and seeking; output.hpp for the output
 // flushed before a wait; classes.hpp for finding numbers; digits.hpp for

@@ -64,7 +64,9 @@ public:
             // costs no copy a time. After a write error the run still grows,
             // but nothing in it is written any more.
             if (s.size() < sizeof buf_ / 2) [[likely]] {
-                if (s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
+                const bool same =
+                    end_run_ != nullptr && s.data() == run_text_.data() && s.size() == run_text_.size();
+                if (!same) [[unlikely]]
                     start_run(s);
                 for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
                     if (run_ == run_most_) [[unlikely]]
@@ -102,7 +104,7 @@ public:
         else if (error_ == 0)
             error_ = sys::write_all(1, buf_, used_);
         used_ = 0;
-        if (run_text_.data() != nullptr) // the run goes on, with the whole buffer's room
+        if (end_run_ != nullptr) // the run goes on, with the whole buffer's room
             run_most_ = sizeof buf_ / (run_text_.size() + 1);
         return error_ == 0;
     }
@@ -247,12 +249,11 @@ private:
     // A run of one text, each with a newline, that comes after the bytes of
     // the buffer and, with them, fits in it: the prompts of a dialogue whose
     // answers are at hand. It is kept as a count and written from
-    // run_copies_, where the copies are made once, not one a prompt.
-    static constexpr std::size_t small_run = sizeof buf_ / 16;
-    // The run's own code, reached through these from the first run on: a
-    // program that writes no run then carries none of it, nor the system
-    // calls and library functions that it needs.
-    void (*end_run_)(Output&) = nullptr; // while a run goes on
+    // run_copies_, where the copies are made once, not one a prompt. Its
+    // own code is reached through the two pointers, set by the first run:
+    // a program that writes no run carries none of it, nor the system calls
+    // and library functions that it needs.
+    void (*end_run_)(Output&) = nullptr; // set while a run goes on
     void (*write_with_run_)(Output&) = nullptr;
     std::string_view run_text_;
     std::size_t run_ = 0;
@@ -260,6 +261,9 @@ private:
     std::string_view copied_text_; // the text that run_copies_ holds
     std::size_t copies_ = 0; // how many copies of it
     static inline char run_copies_[CONSOLE_OUTPUT_BUFFER];
+    // Up to this many bytes, a run is copied into the buffer rather than
+    // written as a block of its own.
+    static constexpr std::size_t small_run = sizeof buf_ / 16;
 };
 
 } // namespace console
