@@ -1,8 +1,11 @@
-// The few system calls the console layer needs, for POSIX and for Windows
-// side by side, and nothing else: each platform's quirks stop here.
+// The few system calls the console layer needs, for POSIX, Windows and
+// WebAssembly with WASI side by side, and nothing else: each platform's
+// quirks stop here.
 //
-// Relies on: POSIX read, write, writev, lseek and poll, or the Windows C
-// runtime's _read, _write and _lseeki64 on descriptors switched to binary.
+// Relies on: POSIX read, write, writev, lseek and poll (WASI's C library
+// has them all, over the runtime's fd_read, fd_write, fd_seek and
+// poll_oneoff), or the Windows C runtime's _read, _write and _lseeki64 on
+// descriptors switched to binary.
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -24,9 +28,11 @@
 #include <stdio.h> // SEEK_CUR
 #else
 #include <poll.h>
-#include <sys/mman.h>
 #include <sys/uio.h>
 #include <unistd.h>
+#endif
+#ifdef __linux__
+#include <sys/mman.h>
 #endif
 
 #ifndef CONSOLE_CRLF
@@ -105,7 +111,7 @@ inline void wait_until_ready(int fd, bool to_write)
 // unchanged; a null p of size 0 is the start. free_growable gives it back.
 // Like malloc's, the memory is counted when it is asked for, so that the
 // system can refuse a line far beyond what it has, rather than fail later.
-#ifdef __linux__
+#if defined(__linux__)
 inline char* grow(char* p, std::size_t size, std::size_t new_size)
 {
     void* grown = p == nullptr
@@ -122,6 +128,27 @@ inline void free_growable(char* p, std::size_t size)
     if (p != nullptr)
         munmap(p, size);
 }
+#elif defined(__wasi__)
+// A WebAssembly program's memory is one block that only grows, by pages of
+// 64 KiB. The growable block lies at its end and grows in place; it moves
+// (once) only where something else has grown the memory since. This keeps
+// a general allocator, most of the bytes of a small program, out of it.
+inline constexpr std::size_t wasm_page = 65536;
+inline std::size_t pages(std::size_t bytes) { return bytes / wasm_page + (bytes % wasm_page != 0 ? 1 : 0); }
+inline char* grow(char* p, std::size_t size, std::size_t new_size)
+{
+    const std::size_t end = __builtin_wasm_memory_size(0) * wasm_page;
+    const bool at_end = p != nullptr && reinterpret_cast<std::size_t>(p) + pages(size) * wasm_page == end;
+    const std::size_t more = pages(new_size) - (at_end ? pages(size) : 0);
+    if (__builtin_wasm_memory_grow(0, more) == SIZE_MAX)
+        return nullptr;
+    char* const block = at_end ? p : reinterpret_cast<char*>(end);
+    if (!at_end && p != nullptr)
+        std::copy(p, p + size, block);
+    return block;
+}
+// The memory cannot shrink; it goes with the program.
+inline void free_growable(char* /*p*/, std::size_t /*size*/) {}
 #else
 inline char* grow(char* p, std::size_t /*size*/, std::size_t new_size)
 {

@@ -1,6 +1,6 @@
 # The packages: a .deb and, where rpmbuild is installed, an .rpm on Linux; a
-# .zip on Windows; and the source tarball (package_source), which holds the
-# files that git tracks. All of them are the same bit for bit whenever they
+# .zip on Windows, and one of the WebAssembly (WASI) build; and the source
+# tarball (package_source), which holds the files that git tracks. All of them are the same bit for bit whenever they
 # are built from the same commit, wherever and whenever that is:
 # - every time in them is SOURCE_DATE_EPOCH, which the packaging reads;
 #   when it is not given, the last commit's date (cpack-options.cmake);
@@ -55,6 +55,12 @@ set(CPACK_SOURCE_IGNORE_FILES "/\\.git/" "/build/")
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
     set(CPACK_SYSTEM_NAME win64)
+elseif(WASI)
+    # The programs are stripped when linked; CPack's strip does not read
+    # WebAssembly.
+    set(CPACK_GENERATOR ZIP)
+    set(CPACK_SYSTEM_NAME wasi)
+    set(CPACK_STRIP_FILES OFF)
 else()
     set(CPACK_GENERATOR DEB)
     find_program(RPMBUILD rpmbuild)

@@ -15,6 +15,9 @@ say so too, and are skipped when it runs on Windows. Rows that limit the
 address space or the stack are skipped under an emulator, which needs more
 than that, and under the sanitizers. --address-space tells the size of the
 address space that the emulator gives a program, where it sets one.
+--wasi says that the programs are WebAssembly run by a WASI runtime, which
+stands between them and the streams: rows that it cannot pass on are
+skipped, with the reason.
 """
 
 import argparse
@@ -103,6 +106,7 @@ class Runner:
         self.sanitized = args.sanitized
         self.build_dir = args.build_dir
         self.address_space = args.address_space
+        self.wasi = args.wasi
         # The first start of an emulator can take many seconds.
         self.timeout = 120 if self.launcher else 30
 
@@ -123,6 +127,12 @@ class Runner:
             return "a sanitizer needs more memory than the limit"
         if limited and self.launcher:
             return "an emulator needs more memory than the limit"
+        if self.wasi and isinstance(test, Case):
+            # Node.js makes sure that its standard streams are open.
+            if test.stdout == "closed" or (test.input is None and test.status != 0):
+                return "the WASI runtime opens /dev/null in place of a closed standard stream"
+            if test.stdin == "directory" and test.status != 0:
+                return "the WASI runtime gives a directory no right to be read: the error is EBADF, not EISDIR"
         return None
 
     def run(self, program, case):
@@ -317,6 +327,7 @@ def main(groups):
     parser.add_argument("--build-dir", help="the build tree, for checks that install from it")
     parser.add_argument("--address-space", type=int,
                         help="bytes of address space that the emulator gives a program")
+    parser.add_argument("--wasi", action="store_true", help="the programs are WebAssembly, run by a WASI runtime")
     parser.add_argument("groups", nargs="*", help="groups to run (all by default)")
     args = parser.parse_args()
     runner = Runner(args)

@@ -22,14 +22,14 @@ def installed(runner):
     with tempfile.TemporaryDirectory() as prefix:
         subprocess.run(["cmake", "--install", runner.build_dir, "--prefix", prefix],
                        check=True, stdout=subprocess.DEVNULL)
-        bin_dir = os.path.join(prefix, "bin")
+        bin_dir = prefix if runner.wasi else os.path.join(prefix, "bin")
         for program, (given, expected) in PROGRAMS.items():
             if not os.path.isfile(os.path.join(bin_dir, program + runner.suffix)):
                 raise Failure(f"{program} is not installed in {bin_dir}")
             installed_runner = copy.copy(runner)
             installed_runner.bin_dir = bin_dir
             installed_runner.check_case(program, Case(program, given, expected))
-            if not runner.crlf:
+            if not runner.crlf and not runner.wasi:
                 page = os.path.join(prefix, "share", "man", "man1", program + ".1.gz")
                 if not os.path.isfile(page):
                     raise Failure(f"no manual page {page}")
@@ -52,6 +52,8 @@ def needs_only_the_c_library(runner):
     # the loader, or nothing at all when linked statically.
     if runner.sanitized:
         raise harness.Skip("the sanitizers bring their own libraries")
+    if runner.wasi:
+        raise harness.Skip("a WebAssembly program links no library at run time")
     if shutil.which("readelf") is None:
         raise harness.Skip("readelf is not installed")
     for program in PROGRAMS:
@@ -60,6 +62,64 @@ def needs_only_the_c_library(runner):
         needed = {line.split("[", 1)[1].rstrip("]") for line in dynamic.splitlines() if "(NEEDED)" in line}
         if not needed <= {"libc.so.6"}:
             raise Failure(f"{program} needs {sorted(needed)}")
+
+
+def leb128(data, at):
+    """The unsigned LEB128 number at data[at:]; it and where it ends."""
+    value = shift = 0
+    while True:
+        byte = data[at]
+        at += 1
+        value |= (byte & 0x7F) << shift
+        shift += 7
+        if byte < 0x80:
+            return value, at
+
+
+def wasm_imports(data):
+    """The (module, name) of each import of a WebAssembly module."""
+    if data[:8] != b"\0asm\1\0\0\0":
+        raise Failure("not a WebAssembly module, version 1")
+    at = 8
+    while at < len(data):
+        section, size_at = data[at], at + 1
+        size, at = leb128(data, size_at)
+        if section == 2:  # imports
+            count, p = leb128(data, at)
+            imports = []
+            for _ in range(count):
+                names = []
+                for _ in range(2):
+                    length, p = leb128(data, p)
+                    names.append(data[p:p + length].decode())
+                    p += length
+                kind = data[p]
+                p += 1
+                if kind == 0:  # a function: its type's index
+                    _, p = leb128(data, p)
+                else:
+                    raise Failure(f"imports {names[0]}.{names[1]}, which is not a function")
+                imports.append(tuple(names))
+            return imports
+        at += size
+    return []
+
+
+# A program is what a web page downloads.
+WASM_MOST_BYTES = 16_000
+
+
+def wasm_programs_are_small_and_need_only_wasi(runner):
+    if not runner.wasi:
+        raise harness.Skip("only the WebAssembly build")
+    for program in PROGRAMS:
+        with open(os.path.join(runner.bin_dir, program + runner.suffix), "rb") as f:
+            data = f.read()
+        modules = {module for module, _ in wasm_imports(data)}
+        if modules != {"wasi_snapshot_preview1"}:
+            raise Failure(f"{program} imports from {sorted(modules)}")
+        if len(data) > WASM_MOST_BYTES:
+            raise Failure(f"{program}{runner.suffix} has {len(data)} bytes, more than {WASM_MOST_BYTES}")
 
 
 def make_package(runner, generator, folder):
@@ -144,6 +204,7 @@ GROUPS = {
         Check("each .exe imports only Windows system DLLs", exe_files_import_system_dlls_only,
               platform="windows"),
         Check("each program needs only the C library", needs_only_the_c_library, platform="posix"),
+        Check("each .wasm is at most 16 KB and imports only WASI", wasm_programs_are_small_and_need_only_wasi),
         Check("the .deb passes lintian", package_passes_lintian, platform="posix"),
         Check("the .rpm passes rpmlint and installs into an empty root", rpm_passes_rpmlint_and_installs,
               platform="posix"),
