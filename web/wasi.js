@@ -1,0 +1,120 @@
+// Runs a WASI (preview 1) program in the page, with the few calls that the
+// programs make: read standard input, write standard output and error,
+// seek (a terminal cannot), wait for a stream (never needed here) and exit.
+//
+// A read may have to wait for the person to type, and a write for the
+// screen to catch up; JavaScript cannot block, so the program is built with
+// binaryen's Asyncify (wasm-opt --asyncify), which lets it be suspended in
+// the middle of such a call and resumed where it was once the promise that
+// the call gave is settled.
+//
+// Relies on: a module whose imports fd_read and fd_write Asyncify made
+// able to wait, and which exports its memory and Asyncify's four calls.
+
+const ERRNO_BADF = 8;
+const ERRNO_NOSYS = 52;
+const ERRNO_SPIPE = 70;
+const PAGE = 65536;
+
+class Exit {
+    constructor(status) {
+        this.status = status;
+    }
+}
+
+// Runs `module` to its end. `io.read(most)` gives up to `most` bytes of
+// standard input (an empty array at its end), or a promise of them;
+// `io.write(fd, bytes)` shows them, and gives a promise when the program
+// should wait before it writes more. Settles with the exit status, or with
+// null when `signal` stopped the program while it waited.
+export async function run(module, io, signal) {
+    let instance;
+    let saved = 0; // where Asyncify keeps the suspended program's stack
+    let waitingFor = null; // the promise of the call that suspended the program
+    let resuming = false; // the program is rewinding into that call
+    let result; // what the promise gave it
+
+    const memory = () => new DataView(instance.exports.memory.buffer);
+    // The buffers that an iovec array at `iovs` names.
+    const buffers = (iovs, count) => {
+        const view = memory();
+        return Array.from({ length: count }, (_, i) => new Uint8Array(view.buffer,
+            view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true)));
+    };
+    // Called in an import: suspends the program until `promise` settles,
+    // then calls the import again, with `resuming` set.
+    const suspend = (promise) => {
+        const view = memory();
+        view.setUint32(saved, saved + 8, true);
+        view.setUint32(saved + 4, saved + PAGE, true);
+        instance.exports.asyncify_start_unwind(saved);
+        waitingFor = promise;
+        return 0;
+    };
+    // The result of the call that the program is rewinding into.
+    const resumed = () => {
+        instance.exports.asyncify_stop_rewind();
+        resuming = false;
+        return result;
+    };
+
+    const calls = {
+        fd_read(fd, iovs, count, read) {
+            if (fd !== 0) return ERRNO_BADF;
+            const [into] = buffers(iovs, count).filter((b) => b.length !== 0);
+            let bytes = new Uint8Array();
+            if (resuming) {
+                bytes = resumed();
+            } else if (into !== undefined) {
+                bytes = io.read(into.length);
+                if (bytes instanceof Promise) return suspend(bytes);
+            }
+            into?.set(bytes);
+            memory().setUint32(read, bytes.length, true);
+            return 0;
+        },
+        fd_write(fd, iovs, count, written) {
+            if (fd !== 1 && fd !== 2) return ERRNO_BADF;
+            let size;
+            if (resuming) {
+                size = resumed();
+            } else {
+                const parts = buffers(iovs, count);
+                size = parts.reduce((sum, b) => sum + b.length, 0);
+                const bytes = new Uint8Array(size);
+                parts.reduce((at, b) => (bytes.set(b, at), at + b.length), 0);
+                const later = io.write(fd, bytes);
+                if (later) return suspend(later.then(() => size));
+            }
+            memory().setUint32(written, size, true);
+            return 0;
+        },
+        fd_seek: () => ERRNO_SPIPE,
+        poll_oneoff: () => ERRNO_NOSYS, // reads and writes here wait; they never refuse
+        proc_exit(status) {
+            throw new Exit(status);
+        },
+    };
+
+    instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    // A page of its own for the saved stack, below all that the program
+    // adds to its memory.
+    saved = instance.exports.memory.grow(1) * PAGE;
+    const stopped = new Promise((resolve) => signal.addEventListener("abort", () => resolve(null), { once: true }));
+    for (;;) {
+        try {
+            instance.exports._start();
+        } catch (error) {
+            if (error instanceof Exit) return error.status;
+            throw error;
+        }
+        if (waitingFor === null) return 0; // ended without a call of exit
+        instance.exports.asyncify_stop_unwind();
+        const promise = waitingFor;
+        waitingFor = null;
+        result = await Promise.race([promise, stopped]);
+        if (signal.aborted) return null;
+        instance.exports.asyncify_start_rewind(saved);
+        resuming = true;
+    }
+}
