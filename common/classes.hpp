@@ -11,7 +11,6 @@
 // constant with a one in each byte.
 #pragma once
 
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -25,17 +24,6 @@
 #endif
 
 namespace console {
-
-// The place of the lowest bit that is set in a mask that is not 0. Told
-// that it is not 0, compilers need not test it first.
-inline unsigned lowest_bit(std::uint64_t mask)
-{
-#if defined(__GNUC__) || defined(__clang__)
-    return static_cast<unsigned>(__builtin_ctzll(mask));
-#else
-    return static_cast<unsigned>(std::countr_zero(mask));
-#endif
-}
 
 // Bit i stands for the byte at p + i.
 struct ByteClasses {

@@ -44,18 +44,6 @@ inline std::uint32_t eight_digits_value(std::uint64_t v)
     return static_cast<std::uint32_t>((v * (std::uint64_t{10000} << 32 | 1)) >> 32);
 }
 
-// The number that the `count` digits right before `end` write, `count`
-// from 1 to 8. The 8 bytes before `end` must be readable.
-inline std::uint32_t digits_value_before(const char* end, std::size_t count)
-{
-    // The word that ends with the last digit, with the bytes in front of
-    // the first digit made zero. An exclusive or takes '0' to '9' to 0 to
-    // 9 with no borrow to disturb a neighbour.
-    static constexpr std::uint64_t keep[9] = {0, 0xFF00000000000000, 0xFFFF000000000000, 0xFFFFFF0000000000,
-        0xFFFFFFFF00000000, 0xFFFFFFFFFF000000, 0xFFFFFFFFFFFF0000, 0xFFFFFFFFFFFFFF00, 0xFFFFFFFFFFFFFFFF};
-    return eight_digits_value((word_at(end - 8) ^ '0' * ones) & keep[count]);
-}
-
 // How many of the 8 bytes at p are decimal digits before the first one
 // that is not, and the number that they write.
 inline std::size_t eight_digits(const char* p, std::uint64_t& value)

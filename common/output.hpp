@@ -59,28 +59,24 @@ public:
     // literal does.
     void puts(std::string_view s, std::int32_t times = 1)
     {
-        if constexpr (!sys::crlf) {
-            // The same text again and again, as a prompt comes: a run, which
-            // costs no copy a time. After a write error the run still grows,
-            // but nothing in it is written any more.
-            if (s.size() < sizeof buf_ / 2) [[likely]] {
-                const bool same =
-                    end_run_ != nullptr && s.data() == run_text_.data() && s.size() == run_text_.size();
-                if (!same) [[unlikely]]
-                    start_run(s);
-                for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
-                    if (run_ == run_most_) [[unlikely]]
-                        flush(); // full
-                    const std::size_t now = std::min(left, run_most_ - run_);
-                    run_ += now;
-                    left -= now;
-                }
-                return;
+        if (sys::crlf || s.size() >= sizeof buf_ / 2) [[unlikely]] {
+            for (; times > 0; --times) {
+                write(s);
+                put('\n');
             }
+            return;
         }
-        for (; times > 0; --times) {
-            write(s);
-            put('\n');
+        // The same text again and again, as a prompt comes: a run, which
+        // costs no copy a time. After a write error the run still grows,
+        // but nothing in it is written any more.
+        if (!running_ || s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
+            start_run(s);
+        for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
+            if (run_ == run_most_) [[unlikely]]
+                flush(); // full
+            const std::size_t now = std::min(left, run_most_ - run_);
+            run_ += now;
+            left -= now;
         }
     }
 
@@ -100,11 +96,11 @@ public:
     bool flush()
     {
         if (run_ != 0) [[unlikely]]
-            write_with_run_(*this);
+            write_with_run();
         else if (error_ == 0)
             error_ = sys::write_all(1, buf_, used_);
         used_ = 0;
-        if (end_run_ != nullptr) // the run goes on, with the whole buffer's room
+        if (running_) // the run goes on, with the whole buffer's room
             run_most_ = sizeof buf_ / (run_text_.size() + 1);
         return error_ == 0;
     }
@@ -135,8 +131,8 @@ public:
 private:
     void append(std::string_view s)
     {
-        if (end_run_ != nullptr) [[unlikely]]
-            end_run_(*this);
+        if (running_) [[unlikely]]
+            end_run();
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -150,8 +146,10 @@ private:
         used_ += s.size();
     }
 
-    // Writes the buffer's bytes and the run after them.
-    void write_with_run()
+    // Writes the buffer's bytes and the run after them. Out of line, as
+    // are end_run and start_run, so that the common case of the appends that
+    // call them stays small enough to be inlined.
+    CONSOLE_OUT_OF_LINE void write_with_run()
     {
         if (run_ * (run_text_.size() + 1) <= small_run)
             copy_run(); // where writing two blocks would cost more than a copy
@@ -189,21 +187,21 @@ private:
     }
 
     // Ends the run, before other output.
-    void end_run()
+    CONSOLE_OUT_OF_LINE void end_run()
     {
         copy_run();
         run_most_ = 0;
         run_text_ = {};
-        end_run_ = nullptr;
+        running_ = false;
     }
 
     // Starts a run of a new text (shorter than half the buffer), after what
     // the buffer holds.
-    void start_run(std::string_view s)
+    CONSOLE_OUT_OF_LINE void start_run(std::string_view s)
     {
-        end_run();
-        end_run_ = [](Output& out) { out.end_run(); };
-        write_with_run_ = [](Output& out) { out.write_with_run(); };
+        if (running_)
+            end_run();
+        running_ = true;
         run_text_ = s;
         run_most_ = (sizeof buf_ - used_) / (s.size() + 1);
     }
@@ -249,12 +247,8 @@ private:
     // A run of one text, each with a newline, that comes after the bytes of
     // the buffer and, with them, fits in it: the prompts of a dialogue whose
     // answers are at hand. It is kept as a count and written from
-    // run_copies_, where the copies are made once, not one a prompt. Its
-    // own code is reached through the two pointers, set by the first run:
-    // a program that writes no run carries none of it, nor the system calls
-    // and library functions that it needs.
-    void (*end_run_)(Output&) = nullptr; // set while a run goes on
-    void (*write_with_run_)(Output&) = nullptr;
+    // run_copies_, where the copies are made once, not one a prompt.
+    bool running_ = false;
     std::string_view run_text_;
     std::size_t run_ = 0;
     std::size_t run_most_ = 0; // that the buffer has room for after its bytes

@@ -3,8 +3,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "input.hpp"
+#include "input_blocks.hpp"
 #include "output.hpp"
+#include "read_integers.hpp"
 
 int main()
 {
@@ -12,10 +13,11 @@ int main()
     constexpr std::string_view prompt = "enter the element in array";
     console::Output out("findkey");
     console::Input in(out); // shows what out holds before each wait for input
+    console::IntegerReader numbers(in);
 
     std::int32_t count = 5; // stays 5 when the count cannot be read
     out.print("enter the size ");
-    in.read_int(count);
+    numbers.read(count);
 
     // Each value is compared as it arrives, so memory stays the same for any
     // count. A value that could not be read never matches.
@@ -24,7 +26,7 @@ int main()
         // The values already read, and their prompts, all at once; the key's
         // place among them, without reading what each value is.
         std::int32_t first_key = 0;
-        if (const std::int32_t values = in.skim_ints(count - i, key, first_key); values != 0) {
+        if (const std::int32_t values = numbers.skim(count - i, key, first_key); values != 0) {
             out.puts(prompt, values);
             if (first_key < values && position == 0)
                 position = i + first_key + 1;
@@ -33,10 +35,10 @@ int main()
         }
         out.puts(prompt);
         std::int32_t value = 0;
-        if (in.read_int(value) && value == key && position == 0)
+        if (numbers.read(value) && value == key && position == 0)
             position = i + 1;
         ++i;
-        if (in.exhausted() && out.failed())
+        if (numbers.exhausted() && out.failed())
             break; // nothing more can be read, and nothing more can be shown
     }
 

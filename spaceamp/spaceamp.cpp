@@ -2,9 +2,10 @@
 // replaced by an ampersand.
 #include <cerrno>
 
-#include "input.hpp"
-#include "line.hpp"
+#include "input_blocks.hpp"
+#include "line_storage.hpp"
 #include "output.hpp"
+#include "read_line.hpp"
 
 int main()
 {
@@ -14,7 +15,7 @@ int main()
 
     out.puts("enter the string");
     // Up to a zero byte; empty at the end of input.
-    if (!in.read_line(line))
+    if (!console::read_line(in, line))
         out.fail("line too long: ", ENOMEM); // ends the program
 
     out.write("original string is ");

@@ -4,7 +4,8 @@
 // On Linux the storage is an anonymous mapping that mremap makes larger
 // (moving page tables, never bytes), with huge pages asked for before its
 // first touch, so that a line of many megabytes costs few page faults.
-// Elsewhere it is realloc'd. Input is read straight into the room at its
+// Under WASI it grows at the end of the program's memory; elsewhere it is
+// realloc'd. Input is read straight into the room at its
 // end: room() hands out free space, keep() takes what was put there.
 //
 // Relies on: platform.hpp for growing memory.

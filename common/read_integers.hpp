@@ -1,0 +1,121 @@
+// Decimal integers read from standard input in the manner of scanf's "%d":
+// one at a time, or all those of a 64-byte window at once when only their
+// count and which of them equal a key matter.
+//
+// Relies on: input_blocks.hpp for the bytes of standard input;
+// number_window.hpp for the numbers of a window; digits.hpp for the value
+// of digits eight at a time.
+#pragma once
+
+#include <algorithm>
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+
+#include "digits.hpp"
+#include "input_blocks.hpp"
+#include "number_window.hpp"
+
+namespace console {
+
+class IntegerReader {
+public:
+    explicit IntegerReader(Input& in) : in_(in) {}
+
+    // Reads one decimal integer: white space, an optional sign, then digits.
+    // A number beyond the int32 range gives the nearest end of the range.
+    // On failure the target keeps its value; the character that stopped the
+    // read stays unread, but a sign before it is used up.
+    bool read(std::int32_t& target)
+    {
+        if (exhausted_)
+            return false;
+        int c = skip_spaces();
+        const bool negative = c == '-';
+        // Past a sign without a branch: signs come in no order that a branch
+        // predictor could learn. A stop byte follows the last byte read.
+        in_.skip(static_cast<std::size_t>(negative || c == '+'));
+        c = in_.peek();
+        if (!is_digit(c)) {
+            // Unless a sign or a space stopped it, the next read would stop
+            // at the same place, and so would every read after it.
+            exhausted_ = c != '-' && c != '+' && !is_space(c);
+            return false;
+        }
+        const std::int64_t limit = negative ? -std::int64_t{INT32_MIN} : INT32_MAX;
+        std::int64_t magnitude = 0;
+        do { // the digits there, up to the stop bytes behind them; then those that follow
+            const char* p = in_.next();
+            for (std::size_t count = 8; count == 8; p += count) {
+                std::uint64_t value = 0;
+                count = eight_digits(p, value);
+                magnitude = std::min(magnitude * pow10[count] + static_cast<std::int64_t>(value), limit);
+            }
+            in_.skip(static_cast<std::size_t>(p - in_.next()));
+        } while (in_.left() == 0 && in_.refill());
+        target = static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+        return true;
+    }
+
+    // Reads, as read would one by one, the whole numbers of the 64 bytes
+    // that come next, when they have been read already: up to `most` (at
+    // least 1) of them, without their values. Gives how many: 0 when the
+    // next number is for read. `first_equal` becomes the place among them
+    // of the first one equal to `key`, or the count when none is; |key|
+    // must be below 100,000,000.
+    std::int32_t skim(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
+    {
+        if constexpr (Input::block < window) // tests' tiny blocks
+            return 0;
+        if (in_.left() < window)
+            return 0;
+        const char* p = in_.next();
+        const NumberWindow numbers = find_numbers(p);
+        std::uint64_t taken = numbers.ends;
+        if (taken == 0)
+            return 0;
+        std::int32_t count = std::popcount(taken);
+        if (count > most) { // only the first `most`
+            std::uint64_t rest = taken;
+            for (std::int32_t left = most; left > 0; --left)
+                rest &= rest - 1;
+            taken &= ~rest;
+            count = most;
+        }
+        const std::uint64_t hits = ends_equal_to(p, numbers, key) & taken;
+        first_equal = hits == 0 ? count : std::popcount(taken & ((hits & (0 - hits)) - 1));
+        const auto last = static_cast<unsigned>(63 - std::countl_zero(taken));
+        in_.skip(last + 1);
+        return count;
+    }
+
+    // True once no read can succeed any more: input has ended, or the next
+    // character can never begin a number.
+    bool exhausted() const { return exhausted_; }
+
+private:
+    static constexpr std::size_t window = 64;
+
+    static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+    static bool is_digit(int c) { return c >= '0' && c <= '9'; }
+
+    // Moves past white space; the byte after it, or -1 at the end of input.
+    int skip_spaces()
+    {
+        for (;;) {
+            const char* p = in_.next();
+            while (is_space(static_cast<unsigned char>(*p)))
+                ++p;
+            in_.skip(static_cast<std::size_t>(p - in_.next()));
+            if (in_.left() != 0)
+                return static_cast<unsigned char>(*p);
+            if (!in_.refill())
+                return -1;
+        }
+    }
+
+    Input& in_;
+    bool exhausted_ = false;
+};
+
+} // namespace console
