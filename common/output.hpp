@@ -98,7 +98,7 @@ public:
         if (run_ != 0) [[unlikely]]
             write_with_run();
         else if (error_ == 0)
-            error_ = sys::write_all(1, buf_, used_);
+            error_ = sys::write_all(1, {buf_, used_});
         used_ = 0;
         if (running_) // the run goes on, with the whole buffer's room
             run_most_ = sizeof buf_ / (run_text_.size() + 1);
@@ -210,7 +210,7 @@ private:
     void write_through(std::string_view s)
     {
         if (error_ == 0)
-            error_ = sys::write_all(1, s.data(), s.size());
+            error_ = sys::write_all(1, s);
     }
 
     // Writes the text before the next %d of a checked format and steps past it.
@@ -234,7 +234,7 @@ private:
     {
         const std::string_view parts[] = {program_, ": ", what, std::strerror(error), "\n"};
         for (std::string_view part : parts)
-            if (sys::write_all(2, part.data(), part.size()) != 0)
+            if (sys::write_all(2, part) != 0)
                 return;
     }
 

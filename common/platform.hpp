@@ -10,8 +10,9 @@
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
 // CONSOLE_READ_HOOK, CONSOLE_WRITE_HOOK, CONSOLE_SEEK_HOOK and
-// CONSOLE_WAIT_HOOK name functions, with the signatures of read, write, seek
-// and wait_until_ready below, that take the place of the system's.
+// CONSOLE_WAIT_HOOK name functions, with the signatures of read,
+// write_some, seek and wait_until_ready below, that take the place of the
+// system's.
 #pragma once
 
 #include <algorithm>
@@ -47,7 +48,7 @@
 long long CONSOLE_READ_HOOK(int fd, char* p, std::size_t n);
 #endif
 #ifdef CONSOLE_WRITE_HOOK
-long long CONSOLE_WRITE_HOOK(int fd, const char* p, std::size_t n);
+long long CONSOLE_WRITE_HOOK(int fd, std::string_view first, std::string_view second);
 #endif
 #ifdef CONSOLE_SEEK_HOOK
 long long CONSOLE_SEEK_HOOK(int fd, long long by);
@@ -78,9 +79,12 @@ inline long long system_read(int fd, char* p, std::size_t n)
 {
     return _read(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));
 }
-inline long long system_write(int fd, const char* p, std::size_t n)
+// The runtime writes one block a call: the first, or the second when the
+// first is empty, which is a start of the two taken as one.
+inline long long system_write(int fd, std::string_view first, std::string_view second)
 {
-    return _write(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, 1U << 30)));
+    const std::string_view block = first.empty() ? second : first;
+    return _write(fd, block.data(), static_cast<unsigned>(std::min<std::size_t>(block.size(), 1U << 30)));
 }
 inline long long system_seek(int fd, long long by) { return _lseeki64(fd, by, SEEK_CUR); }
 // The runtime's descriptors always block.
@@ -88,7 +92,16 @@ inline void wait_until_ready(int /*fd*/, bool /*to_write*/) {}
 #else
 inline void binary(int /*fd*/) {}
 inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
-inline long long system_write(int fd, const char* p, std::size_t n) { return ::write(fd, p, n); }
+inline long long system_write(int fd, std::string_view first, std::string_view second)
+{
+    if (first.empty() || second.empty()) {
+        const std::string_view block = first.empty() ? second : first;
+        return ::write(fd, block.data(), block.size());
+    }
+    iovec parts[2] = {
+        {const_cast<char*>(first.data()), first.size()}, {const_cast<char*>(second.data()), second.size()}};
+    return writev(fd, parts, 2);
+}
 inline long long system_seek(int fd, long long by) { return lseek(fd, static_cast<off_t>(by), SEEK_CUR); }
 
 // Waits until a descriptor that refused a call for now (EAGAIN: it was
@@ -183,12 +196,15 @@ inline long long read(int fd, char* p, std::size_t n)
 #endif
 }
 
-inline long long write(int fd, const char* p, std::size_t n)
+// Writes a start of two blocks taken as one, the first and then the
+// second, in one call: all of them, part of them, or nothing, with errno
+// set, as a pipe that is nearly full takes them.
+inline long long write_some(int fd, std::string_view first, std::string_view second)
 {
 #ifdef CONSOLE_WRITE_HOOK
-    return CONSOLE_WRITE_HOOK(fd, p, n);
+    return CONSOLE_WRITE_HOOK(fd, first, second);
 #else
-    return system_write(fd, p, n);
+    return system_write(fd, first, second);
 #endif
 }
 
@@ -221,52 +237,24 @@ inline int write_failed(int fd, long long put)
     return errno == EINTR ? 0 : errno;
 }
 
-// Writes all n bytes, waiting whenever a non-blocking descriptor can take
-// no more for now. Gives 0, or the error that stopped it.
-inline int write_all(int fd, const char* p, std::size_t n)
+// Writes all of two blocks, the first and then the second, waiting
+// whenever a non-blocking descriptor can take no more for now. Gives 0, or
+// the error that stopped it.
+inline int write_all(int fd, std::string_view first, std::string_view second = {})
 {
-    while (n != 0) {
-        const long long put = write(fd, p, n);
-        if (put > 0) {
-            p += put;
-            n -= static_cast<std::size_t>(put);
-        } else if (const int error = write_failed(fd, put); error != 0) {
-            return error;
-        }
-    }
-    return 0;
-}
-
-// Writes all of two blocks, the first and then the second, as write_all
-// does: in one system call where the system has one for it.
-inline int write_all(int fd, std::string_view first, std::string_view second)
-{
-    if (second.empty())
-        return write_all(fd, first.data(), first.size());
-#if defined(_WIN32) || defined(CONSOLE_WRITE_HOOK)
-    const int error = write_all(fd, first.data(), first.size());
-    return error != 0 ? error : write_all(fd, second.data(), second.size());
-#else
     while (!first.empty() || !second.empty()) {
-        iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
-            {const_cast<char*>(second.data()), second.size()}};
-        const bool both = !first.empty() && !second.empty();
-        const ssize_t put = writev(fd, first.empty() ? parts + 1 : parts, both ? 2 : 1);
+        const long long put = write_some(fd, first, second);
         if (put > 0) {
-            const auto done = static_cast<std::size_t>(put); // no more than asked for
-            if (done < first.size()) {
-                first = {first.data() + done, first.size() - done};
-            } else {
-                const std::size_t into_second = done - first.size();
-                second = {second.data() + into_second, second.size() - into_second};
-                first = {};
-            }
+            auto done = static_cast<std::size_t>(put); // no more than asked for
+            const std::size_t of_first = std::min(done, first.size());
+            first = {first.data() + of_first, first.size() - of_first};
+            done -= of_first;
+            second = {second.data() + done, second.size() - done};
         } else if (const int error = write_failed(fd, put); error != 0) {
             return error;
         }
     }
     return 0;
-#endif
 }
 
 } // namespace console::sys

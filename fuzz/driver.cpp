@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 
 #include "driver.hpp"
 
@@ -22,14 +23,16 @@ long long fuzz_read(int fd, char* p, std::size_t n)
     return static_cast<long long>(got);
 }
 
-long long fuzz_write(int fd, const char* p, std::size_t n)
+// Writes a start of the two blocks taken as one, as much as the next write
+// size allows: a cut may fall anywhere, in the first block too.
+long long fuzz_write(int fd, std::string_view first, std::string_view second)
 {
     fuzz::Streams& s = fuzz::streams;
     if (fd == 2) {
-        s.err.append(p, n);
-        return static_cast<long long>(n);
+        s.err.append(first).append(second);
+        return static_cast<long long>(first.size() + second.size());
     }
-    const long long size = fd == 1 ? s.writes.take(n) : (errno = EBADF, -1);
+    const long long size = fd == 1 ? s.writes.take(first.size() + second.size()) : (errno = EBADF, -1);
     if (size < 0)
         return -1;
     // As a file that cannot grow past the limit: a write that reaches it is
@@ -39,7 +42,7 @@ long long fuzz_write(int fd, const char* p, std::size_t n)
         return -1;
     }
     const std::size_t put = std::min(static_cast<std::size_t>(size), fuzz::output_limit - s.out.size());
-    s.out.append(p, put);
+    s.out.append(first.substr(0, put)).append(second.substr(0, put - std::min(put, first.size())));
     return static_cast<long long>(put);
 }
 
