@@ -107,8 +107,11 @@ class Runner:
         self.build_dir = args.build_dir
         self.address_space = args.address_space
         self.wasi = args.wasi
-        # The first start of an emulator can take many seconds.
-        self.timeout = 120 if self.launcher else 30
+        self.as_shipped = args.as_shipped
+        # How long a run may take before it fails, named: many times what
+        # the longest takes (a third of a second natively), and more under
+        # an emulator, whose first start can take seconds, or a sanitizer.
+        self.timeout = 60 if self.launcher else 30 if self.sanitized else 5
 
     def command(self, program, args=()):
         return self.launcher + [os.path.join(self.bin_dir, program + self.suffix), *args]
@@ -175,13 +178,8 @@ class Runner:
                                        stdout=stdout_arg, stderr=stderr,
                                        preexec_fn=prepare if limited else None)
             try:
-                if case.stdin == "pipe":
-                    try:
-                        process.stdin.write(case.input)
-                        process.stdin.close()
-                    except BrokenPipeError:
-                        pass
-                status = self.wait(process)
+                # The input through the pipe, and the wait, with a deadline.
+                status = self.wait(process, case.input if case.stdin == "pipe" else None)
             finally:
                 if case.stdin == "tty":
                     os.close(master)
@@ -273,17 +271,25 @@ class Runner:
             finally:
                 os.close(write_end)
             time.sleep(pause)
-            chunks = []
-            with os.fdopen(read_end, "rb") as pipe:
-                while chunk := pipe.read(1 << 16):
-                    chunks.append(chunk)
+            try:
+                out = self.read_to_end(read_end)
+            except Failure:
+                process.kill()
+                process.wait()
+                raise
+            finally:
+                os.close(read_end)
             status = self.wait(process)
             stderr.seek(0)
-            return b"".join(chunks), status, stderr.read()
+            return out, status, stderr.read()
 
-    def wait(self, process):
+    def wait(self, process, given=None):
+        """The exit status, once `given` (if any) has gone through the
+        program's standard input; a program still running after the
+        deadline is stopped, and fails."""
         try:
-            return process.wait(self.timeout)
+            process.communicate(given, timeout=self.timeout)
+            return process.returncode
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
@@ -301,19 +307,32 @@ class Runner:
             raise Failure(f"exit status {got_status}, expected {status}")
 
     def read_exactly(self, fd, size):
-        import select
-        data = b""
+        """Up to `size` bytes from a pipe, fewer only at its end; fails when
+        they take longer than the deadline. Needs a POSIX host."""
+        return self.read_pipe(fd, size)
+
+    def read_to_end(self, fd):
+        """All that a pipe gives until its end, which must come before the
+        deadline. Needs a POSIX host."""
+        return self.read_pipe(fd, None)
+
+    def read_pipe(self, fd, size):
+        import select  # on Windows, select takes sockets only
+        chunks = []
+        have = 0
         deadline = time.monotonic() + self.timeout
-        while len(data) < size:
+        while size is None or have < size:
             ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
             if not ready:
-                raise Failure(f"waited in vain for output: have {data[-80:]!r}, "
-                              f"{size - len(data)} more bytes expected")
-            chunk = os.read(fd, size - len(data))
+                told = f"{size - have} more bytes expected" if size is not None else "no end of output"
+                raise Failure(f"waited {self.timeout} s in vain for output: "
+                              f"have {b''.join(chunks)[-80:]!r}, {told}")
+            chunk = os.read(fd, 1 << 16 if size is None else size - have)
             if not chunk:
                 break
-            data += chunk
-        return data
+            chunks.append(chunk)
+            have += len(chunk)
+        return b"".join(chunks)
 
 
 def main(groups):
@@ -328,6 +347,8 @@ def main(groups):
     parser.add_argument("--address-space", type=int,
                         help="bytes of address space that the emulator gives a program")
     parser.add_argument("--wasi", action="store_true", help="the programs are WebAssembly, run by a WASI runtime")
+    parser.add_argument("--as-shipped", action="store_true",
+                        help="the build is the one shipped: Release, with no compiler flags of a packager's")
     parser.add_argument("groups", nargs="*", help="groups to run (all by default)")
     args = parser.parse_args()
     runner = Runner(args)

@@ -167,7 +167,12 @@ def reader_that_stops_early(runner):
                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     process.stdin.write(b"2000000000\n")
     process.stdin.close()
-    head = os.read(process.stdout.fileno(), 10)
+    try:
+        head = runner.read_exactly(process.stdout.fileno(), 10)
+    except Failure:
+        process.kill()
+        process.wait()
+        raise
     process.stdout.close()
     try:
         process.wait(runner.timeout)
@@ -218,7 +223,7 @@ CHECKS = [
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input, host="posix"),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),
-    Check("a reader that stops early", reader_that_stops_early),
+    Check("a reader that stops early", reader_that_stops_early, host="posix"),
     Check("prompts for answers at hand go out in a few writes", few_writes_for_answers_at_hand),
 ]
 
