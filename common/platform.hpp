@@ -4,8 +4,8 @@
 //
 // Relies on: POSIX read, write, writev, lseek and poll (WASI's C library
 // has them all, over the runtime's fd_read, fd_write, fd_seek and
-// poll_oneoff), or the Windows C runtime's _read, _write and _lseeki64 on
-// descriptors switched to binary.
+// poll_oneoff, which is called straight), or the Windows C runtime's
+// _read, _write and _lseeki64 on descriptors switched to binary.
 //
 // Build-time settings, for tests that need the unusual within reach:
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
@@ -34,6 +34,9 @@
 #endif
 #ifdef __linux__
 #include <sys/mman.h>
+#endif
+#ifdef __wasi__
+#include <wasi/api.h>
 #endif
 
 #ifndef CONSOLE_CRLF
@@ -109,8 +112,23 @@ inline long long system_seek(int fd, long long by) { return lseek(fd, static_cas
 // hung up.
 inline void wait_until_ready(int fd, bool to_write)
 {
-#ifdef CONSOLE_WAIT_HOOK
+#if defined(CONSOLE_WAIT_HOOK)
     CONSOLE_WAIT_HOOK(fd, to_write);
+#elif defined(__wasi__)
+    // The runtime's own call for one descriptor: WASI's poll() translates
+    // any number of them, in more code than the rest of a program.
+    __wasi_subscription_t wait{};
+    const auto waited = static_cast<__wasi_fd_t>(fd);
+    if (to_write) {
+        wait.u.tag = __WASI_EVENTTYPE_FD_WRITE;
+        wait.u.u.fd_write.file_descriptor = waited;
+    } else {
+        wait.u.tag = __WASI_EVENTTYPE_FD_READ;
+        wait.u.u.fd_read.file_descriptor = waited;
+    }
+    __wasi_event_t event;
+    __wasi_size_t events = 0;
+    while (__wasi_poll_oneoff(&wait, &event, 1, &events) == __WASI_ERRNO_INTR) {}
 #else
     pollfd ready{fd, static_cast<short>(to_write ? POLLOUT : POLLIN), 0};
     while (poll(&ready, 1, -1) < 0 && errno == EINTR) {}

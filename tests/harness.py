@@ -283,6 +283,22 @@ class Runner:
             stderr.seek(0)
             return out, status, stderr.read()
 
+    def run_command(self, command, **options):
+        """Runs a command, such as a tracer or a shell that starts the
+        program, to its end: (status, stdout, stderr) as subprocess.run
+        gives them. Past the deadline it fails, and everything that the
+        command started is stopped with it, so that nothing is left to
+        hold the test's output open. Needs a POSIX host."""
+        import signal
+        process = subprocess.Popen(command, start_new_session=True, **options)
+        try:
+            out, err = process.communicate(timeout=self.timeout)
+            return process.returncode, out, err
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+            raise Failure(f"{os.path.basename(command[0])} still running after {self.timeout} s") from None
+
     def wait(self, process, given=None):
         """The exit status, once `given` (if any) has gone through the
         program's standard input; a program still running after the

@@ -195,11 +195,11 @@ def few_writes_for_answers_at_hand(runner):
         answers.flush()
         answers.seek(0)
         # LeakSanitizer cannot run under a tracer; the leak check is not the point here.
-        result = subprocess.run(["strace", "-e", "trace=write", "-o", trace.name, *runner.command("findkey")],
-                                stdin=answers, stdout=subprocess.DEVNULL, timeout=runner.timeout,
-                                env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
-        if result.returncode != 0:
-            raise Failure(f"exit status {result.returncode}")
+        status, _, _ = runner.run_command(
+            ["strace", "-e", "trace=write", "-o", trace.name, *runner.command("findkey")],
+            stdin=answers, stdout=subprocess.DEVNULL, env=dict(os.environ, ASAN_OPTIONS="detect_leaks=0"))
+        if status != 0:
+            raise Failure(f"exit status {status}")
         writes = [line for line in trace.read().splitlines() if line.startswith(b"write(1,")]
     if len(writes) > 10:
         raise Failure(f"{len(writes)} writes to standard output for {count} prompts")

@@ -147,13 +147,13 @@ def short_line_in_little_memory(runner):
 def file_that_changes_on_each_read(runner):
     # /proc/self/io is made anew at each read, and what it says changes as
     # the reader reads: both messages must still show the same text.
-    process = subprocess.run(["sh", "-c", 'exec "$@" < /proc/self/io', "sh", *runner.command("spaceamp")],
-                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=runner.timeout)
-    lines = process.stdout.split(b"\n")
+    status, out, err = runner.run_command(["sh", "-c", 'exec "$@" < /proc/self/io', "sh", *runner.command("spaceamp")],
+                                          stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    lines = out.split(b"\n")
     echo = lines[1].removeprefix(b"original string is ")
     final = lines[2].removeprefix(b"new string is ")
-    if not echo.startswith(b"rchar: ") or final != echo.replace(b" ", b"&") or process.returncode != 0:
-        raise Failure(f"two texts: {process.stdout!r}, status {process.returncode}, {process.stderr!r}")
+    if not echo.startswith(b"rchar: ") or final != echo.replace(b" ", b"&") or status != 0:
+        raise Failure(f"two texts: {out!r}, status {status}, {err!r}")
 
 
 def non_blocking_input_fed_slowly(runner):
