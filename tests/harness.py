@@ -283,21 +283,23 @@ class Runner:
             stderr.seek(0)
             return out, status, stderr.read()
 
-    def run_command(self, command, **options):
+    def run_command(self, command, slower=1, **options):
         """Runs a command, such as a tracer or a shell that starts the
         program, to its end: (status, stdout, stderr) as subprocess.run
-        gives them. Past the deadline it fails, and everything that the
-        command started is stopped with it, so that nothing is left to
-        hold the test's output open. Needs a POSIX host."""
+        gives them. Past the deadline (`slower` times the usual one) it
+        fails, and everything that the command started is stopped with it,
+        so that nothing is left to hold the test's output open. Needs a
+        POSIX host."""
         import signal
+        timeout = self.timeout * slower
         process = subprocess.Popen(command, start_new_session=True, **options)
         try:
-            out, err = process.communicate(timeout=self.timeout)
+            out, err = process.communicate(timeout=timeout)
             return process.returncode, out, err
         except subprocess.TimeoutExpired:
             os.killpg(process.pid, signal.SIGKILL)
             process.wait()
-            raise Failure(f"{os.path.basename(command[0])} still running after {self.timeout} s") from None
+            raise Failure(f"{os.path.basename(command[0])} still running after {timeout} s") from None
 
     def wait(self, process, given=None):
         """The exit status, once `given` (if any) has gone through the

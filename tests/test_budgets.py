@@ -84,12 +84,13 @@ def instructions(runner, program, given):
     with tempfile.TemporaryFile() as stdin:
         stdin.write(given)
         stdin.seek(0)
-        result = subprocess.run(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                                 *runner.command(program)], stdin=stdin, stdout=subprocess.DEVNULL,
-                                stderr=subprocess.PIPE, timeout=30 * runner.timeout)
-    found = re.search(rb"Collected : (\d+)", result.stderr)
-    if result.returncode != 0 or found is None:
-        raise Failure(f"callgrind: status {result.returncode}: {result.stderr[-300:]!r}")
+        # Under callgrind a run takes about 50 times as long: half a second.
+        status, _, err = runner.run_command(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
+                                             *runner.command(program)], slower=4, stdin=stdin,
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+    found = re.search(rb"Collected : (\d+)", err)
+    if status != 0 or found is None:
+        raise Failure(f"callgrind: status {status}: {err[-300:]!r}")
     return int(found.group(1))
 
 

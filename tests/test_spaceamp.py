@@ -102,6 +102,13 @@ def line_of_megabytes(runner):
                                            stdin=stdin))
 
 
+def line_of_tens_of_megabytes(runner):
+    # Its storage grows many times over: a WASI runtime's memory grows with
+    # it (Node.js 20 crashed there).
+    line = long_line(24 << 20)
+    runner.check_case("spaceamp", Case("", line + b"\n", dialogue(line, line.replace(b" ", b"&"))))
+
+
 TOO_LONG = b"spaceamp: line too long: Cannot allocate memory\n"
 
 
@@ -174,6 +181,7 @@ CHECKS = [
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue, host="posix"),
     Check("a line that arrives in pieces", prompt_before_a_slow_line, host="posix"),
     Check("a line of 6 MiB", line_of_megabytes),
+    Check("a line of 24 MiB", line_of_tens_of_megabytes),
     Check("a line larger than memory allows", line_larger_than_memory, platform="posix", memory=32 << 20),
     Check("a line beyond a 32-bit address space", line_beyond_the_address_space),
     Check("a short line in little more memory than a start needs", short_line_in_little_memory,

@@ -16,6 +16,25 @@ if (program === undefined) {
     process.exit(2);
 }
 const wasi = new WASI({ version: "preview1", args: [program, ...args], env: {}, returnOnExit: true });
+const imports = wasi.getImportObject();
+
+// Node.js 20's WASI keeps the program's memory as it was when the program
+// started: once the memory has grown a few times (a line of 16 MiB does
+// it), its calls use memory that is no longer the program's, and Node.js
+// crashes. Each call is handed the memory as it is now.
+let memory;
+const setMemory = Object.getOwnPropertySymbols(wasi).find((symbol) => symbol.description === "kSetMemory");
+if (setMemory !== undefined) {
+    const calls = imports.wasi_snapshot_preview1;
+    for (const [name, call] of Object.entries(calls)) {
+        calls[name] = (...values) => {
+            wasi[setMemory](memory);
+            return call(...values);
+        };
+    }
+}
+
 const module = await WebAssembly.compile(await readFile(program));
-const instance = await WebAssembly.instantiate(module, wasi.getImportObject());
+const instance = await WebAssembly.instantiate(module, imports);
+memory = instance.exports.memory;
 process.exitCode = wasi.start(instance);
