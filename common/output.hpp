@@ -59,6 +59,8 @@ public:
     // literal does.
     void puts(std::string_view s, std::int32_t times = 1)
     {
+        // With Windows' line ends, or a text too long for a run, each line
+        // is written as it comes.
         if (sys::crlf || s.size() >= sizeof buf_ / 2) [[unlikely]] {
             for (; times > 0; --times) {
                 write(s);
