@@ -199,15 +199,29 @@ class Runner:
             raise Failure(f"the next reader of the input file got {rest[:100]!r}, expected {case.rest!r}")
         self.expect((got, status, err), case.output, case.status, case.stderr)
 
-    def converse(self, program, steps, status=0, stdin_file=None):
+    def converse(self, program, steps, status=0, stdin_file=None, non_blocking=False):
         """Holds a dialogue through pipes: waits for each expected piece of
         output before it sends the reply, so a program that waits for input
         without having shown its prompt makes this fail instead of hang.
         `steps` is a list of (expected output, reply); a reply of None ends
-        the input. Needs a POSIX host (select on a pipe)."""
+        the input. With `non_blocking`, standard input is a pipe set
+        non-blocking, as another program that shares it may set it, so that
+        the program's reads find nothing there until each reply comes.
+        Needs a POSIX host (select on a pipe)."""
         import select  # on Windows, select takes sockets only
-        process = subprocess.Popen(self.command(program), stdin=stdin_file or subprocess.PIPE,
-                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        stdin = stdin_file or subprocess.PIPE
+        if non_blocking:
+            read_end, write_end = os.pipe()
+            os.set_blocking(read_end, False)  # for the program too: it shares the open pipe
+            stdin = read_end
+        try:
+            process = subprocess.Popen(self.command(program), stdin=stdin,
+                                       stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        finally:
+            if non_blocking:
+                os.close(read_end)
+        if non_blocking:
+            process.stdin = os.fdopen(write_end, "wb")
         fd = process.stdout.fileno()
         try:
             for expected, reply in steps:

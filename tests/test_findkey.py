@@ -146,6 +146,19 @@ def pipe_dialogue(runner):
     ])
 
 
+def non_blocking_pipe_dialogue(runner):
+    # Each reply is sent only once its prompt has come: a program that
+    # waited for the wrong thing when its input refused a read for now
+    # would never show the next prompt.
+    runner.converse("findkey", [
+        (ASK, b"3\n"),
+        (PROMPT, b"7\n"),
+        (PROMPT, b"45\n"),
+        (PROMPT, b"9\n"),
+        (found(2), None),
+    ], non_blocking=True)
+
+
 def pipe_dialogue_to_end_of_input(runner):
     runner.converse("findkey", [(ASK, b"2 1\n"), (PROMPT * 2, None), (NOT_FOUND, None)])
 
@@ -220,6 +233,7 @@ CHECKS = [
     Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
     Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
     Check("prompts arrive before each wait, through pipes", pipe_dialogue, host="posix"),
+    Check("a dialogue through a non-blocking pipe", non_blocking_pipe_dialogue, platform="posix", host="posix"),
     Check("the end of input in a pipe dialogue", pipe_dialogue_to_end_of_input, host="posix"),
     Check("the key as the 3,000,000th value", key_after_millions),
     Check("3,000,000 prompts after the end of input", millions_at_end_of_input),

@@ -89,6 +89,12 @@ def pipe_dialogue(runner):
     runner.converse("spaceamp", [(PROMPT, b"x y z\n"), (dialogue(b"x y z", b"x&y&z")[len(PROMPT):], None)])
 
 
+def non_blocking_pipe_dialogue(runner):
+    # The line comes only once the prompt has: see findkey's.
+    runner.converse("spaceamp", [(PROMPT, b"x y z\n"), (dialogue(b"x y z", b"x&y&z")[len(PROMPT):], None)],
+                    non_blocking=True)
+
+
 def prompt_before_a_slow_line(runner):
     # The line comes in pieces; nothing but the prompt shows before it ends.
     runner.converse("spaceamp", [(PROMPT, b"a "), (b"", b"b"), (b"", b" c\n"),
@@ -179,6 +185,7 @@ CHECKS = [
     Check("a non-blocking input fed slowly", non_blocking_input_fed_slowly, platform="posix"),
     Check("a non-blocking output read slowly", non_blocking_output_read_slowly, platform="posix"),
     Check("the prompt arrives before the wait, through pipes", pipe_dialogue, host="posix"),
+    Check("a dialogue through a non-blocking pipe", non_blocking_pipe_dialogue, platform="posix", host="posix"),
     Check("a line that arrives in pieces", prompt_before_a_slow_line, host="posix"),
     Check("a line of 6 MiB", line_of_megabytes),
     Check("a line of 24 MiB", line_of_tens_of_megabytes),
