@@ -63,7 +63,7 @@ struct Row {
     const char* name;
     void (*write)(console::Output& out); // what the program writes
     std::string expected;
-    bool two_blocks; // whether a run is written with bytes before it
+    bool two_blocks; // whether a run is written with bytes before it (but with Windows' line ends)
 };
 
 std::string repeated(std::string_view text, std::size_t times)
@@ -110,24 +110,35 @@ const Row rows[] = {
         repeated("x", CONSOLE_OUTPUT_BUFFER + 3) + "\n-2147483648", false},
 };
 
+// The bytes that a row's text makes with the platform's line ends.
+std::string with_line_ends(const std::string& text)
+{
+    if constexpr (!console::sys::crlf)
+        return text;
+    std::string translated;
+    for (const char c : text)
+        translated.append(c == '\n' ? "\r\n" : std::string(1, c));
+    return translated;
+}
+
 bool check(const Row& row, std::size_t most, bool refuse)
 {
+    const std::string expected = with_line_ends(row.expected);
     sink = Sink{};
     sink.most = most;
     sink.refuse = refuse;
     console::Output out("test");
     row.write(out);
     const int status = out.close();
-    if (status == 0 && sink.out == row.expected)
+    if (status == 0 && sink.out == expected)
         return true;
     std::size_t differ = 0;
-    while (
-        differ < sink.out.size() && differ < row.expected.size() && sink.out[differ] == row.expected[differ])
+    while (differ < sink.out.size() && differ < expected.size() && sink.out[differ] == expected[differ])
         ++differ;
     std::printf(
         "FAIL %s, writes of at most %zu bytes%s: status %d, %zu bytes of %zu, the first difference at "
         "byte %zu; %u writes cut in their first block\n",
-        row.name, most, refuse ? ", some refused" : "", status, sink.out.size(), row.expected.size(), differ,
+        row.name, most, refuse ? ", some refused" : "", status, sink.out.size(), expected.size(), differ,
         sink.cut_in_first);
     return false;
 }
@@ -148,7 +159,8 @@ int main()
                 ++runs;
             }
         }
-        if (row.two_blocks && cut_in_first == 0) {
+        // With Windows' line ends no text is written as a run.
+        if (row.two_blocks && !console::sys::crlf && cut_in_first == 0) {
             std::printf("FAIL %s: no write was cut inside the bytes before a run\n", row.name);
             ++failed;
         }
