@@ -262,6 +262,19 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await text(), "enter the size 3\n7\n45\n9\n" + prompt.repeat(3) + "element 45 found at 2 position");
     });
 
+    test("once open, every program runs with the network gone", async () => {
+        await page.setOfflineMode(true);
+        try {
+            for (const row of CASES.filter((row) => row.name === "empty input")) {
+                await start(row.program);
+                await converse(row);
+                assert.equal((await stdout()).toString("latin1"), row.output, row.program);
+            }
+        } finally {
+            await page.setOfflineMode(false);
+        }
+    });
+
     test("Escape leaves the terminal for the page's controls", async () => {
         await start("charsum");
         await waitFor("ended");
