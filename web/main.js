@@ -68,6 +68,10 @@ async function start(name) {
     about.textContent = `${name} ${PROGRAMS[name]}.`;
     history.replaceState(null, "", `#${name}`);
     again.hidden = true;
+    // What the last program wrote is drawn first, so that none of it lands
+    // on the cleared screen.
+    await new Promise((resolve) => whenDrawn(resolve));
+    if (session !== s) return;
     term.reset();
     term.focus();
     setState("running", `${name} is running.`);

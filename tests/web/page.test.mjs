@@ -241,6 +241,20 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await exitStatus(), "stopped");
     });
 
+    test("another program picked while one writes without end has the screen to itself", async () => {
+        await start("findkey");
+        await waitFor("reading");
+        await page.keyboard.type("2000000000");
+        await page.keyboard.press("Enter");
+        await waitFor("reading");
+        await ctrl("KeyD");
+        await page.waitForFunction(() => window.dialogues.stdout().length > 1 << 20, { timeout: TIMEOUT });
+        await start("charsum");
+        await waitFor("ended");
+        assert.equal(await text(), " sum= 99");
+        assert.equal(await exitStatus(), "0");
+    });
+
     // Firefox gives a scripted paste event no clipboard data, and pastes
     // nothing on a scripted Ctrl+V.
     const noScriptedPaste = options.browser === "firefox" && "Firefox pastes nothing that a script sends";
