@@ -45,6 +45,12 @@ class Case:
     rest: bytes | None = None  # what the next reader of the input file gets
     platform: str = "any"  # any, posix (skipped under --crlf), windows (only there)
     host: str = "any"  # posix: this script needs a POSIX system to run it
+    slower: int = 1  # how many times the usual deadline the run may take: for tens of megabytes
+
+
+# The deadline of a run of a large workload (tens of megabytes), in usual
+# deadlines.
+LARGE = 5
 
 
 @dataclass
@@ -108,10 +114,11 @@ class Runner:
         self.address_space = args.address_space
         self.wasi = args.wasi
         self.as_shipped = args.as_shipped
-        # How long a run may take before it fails, named: many times what
-        # the longest takes (a third of a second natively), and more under
-        # an emulator, whose first start can take seconds, or a sanitizer.
-        self.timeout = 60 if self.launcher else 30 if self.sanitized else 5
+        # How long a run may take before it fails, named: many times what a
+        # run takes (milliseconds natively, but for the rows that move tens
+        # of megabytes, which have LARGE times this), and more under an
+        # emulator, whose first start can take seconds, or a sanitizer.
+        self.timeout = 60 if self.launcher else 30 if self.sanitized else 3
 
     def command(self, program, args=()):
         return self.launcher + [os.path.join(self.bin_dir, program + self.suffix), *args]
@@ -179,7 +186,7 @@ class Runner:
                                        preexec_fn=prepare if limited else None)
             try:
                 # The input through the pipe, and the wait, with a deadline.
-                status = self.wait(process, case.input if case.stdin == "pipe" else None)
+                status = self.wait(process, case.input if case.stdin == "pipe" else None, case.slower)
             finally:
                 if case.stdin == "tty":
                     os.close(master)
@@ -271,7 +278,7 @@ class Runner:
             stderr.seek(0)
             return stdout.read(), status, stderr.read()
 
-    def drain_slowly(self, program, given, pause=0.5):
+    def drain_slowly(self, program, given, pause=0.5, slower=1):
         """Runs a program whose standard output is a non-blocking pipe that
         is read only after a pause, long after it has filled up. Returns
         (stdout, status, stderr)."""
@@ -286,14 +293,14 @@ class Runner:
                 os.close(write_end)
             time.sleep(pause)
             try:
-                out = self.read_to_end(read_end)
+                out = self.read_to_end(read_end, slower)
             except Failure:
                 process.kill()
                 process.wait()
                 raise
             finally:
                 os.close(read_end)
-            status = self.wait(process)
+            status = self.wait(process, slower=slower)
             stderr.seek(0)
             return out, status, stderr.read()
 
@@ -315,17 +322,18 @@ class Runner:
             process.wait()
             raise Failure(f"{os.path.basename(command[0])} still running after {timeout} s") from None
 
-    def wait(self, process, given=None):
+    def wait(self, process, given=None, slower=1):
         """The exit status, once `given` (if any) has gone through the
         program's standard input; a program still running after the
-        deadline is stopped, and fails."""
+        deadline (`slower` times the usual one) is stopped, and fails."""
+        timeout = self.timeout * slower
         try:
-            process.communicate(given, timeout=self.timeout)
+            process.communicate(given, timeout=timeout)
             return process.returncode
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
-            raise Failure(f"still running after {self.timeout} s") from None
+            raise Failure(f"still running after {timeout} s") from None
 
     def expect(self, got, want, status=0, stderr=b""):
         """Compares (stdout, status, stderr) with what is expected; standard
@@ -343,21 +351,22 @@ class Runner:
         they take longer than the deadline. Needs a POSIX host."""
         return self.read_pipe(fd, size)
 
-    def read_to_end(self, fd):
+    def read_to_end(self, fd, slower=1):
         """All that a pipe gives until its end, which must come before the
-        deadline. Needs a POSIX host."""
-        return self.read_pipe(fd, None)
+        deadline (`slower` times the usual one). Needs a POSIX host."""
+        return self.read_pipe(fd, None, slower)
 
-    def read_pipe(self, fd, size):
+    def read_pipe(self, fd, size, slower=1):
         import select  # on Windows, select takes sockets only
         chunks = []
         have = 0
-        deadline = time.monotonic() + self.timeout
+        timeout = self.timeout * slower
+        deadline = time.monotonic() + timeout
         while size is None or have < size:
             ready, _, _ = select.select([fd], [], [], max(0.0, deadline - time.monotonic()))
             if not ready:
                 told = f"{size - have} more bytes expected" if size is not None else "no end of output"
-                raise Failure(f"waited {self.timeout} s in vain for output: "
+                raise Failure(f"waited {timeout} s in vain for output: "
                               f"have {b''.join(chunks)[-80:]!r}, {told}")
             chunk = os.read(fd, 1 << 16 if size is None else size - have)
             if not chunk:

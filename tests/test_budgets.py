@@ -86,7 +86,7 @@ def instructions(runner, program, given):
         stdin.seek(0)
         # Under callgrind a run takes about 50 times as long: half a second.
         status, _, err = runner.run_command(["valgrind", "--tool=callgrind", "--callgrind-out-file=/dev/null",
-                                             *runner.command(program)], slower=4, stdin=stdin,
+                                             *runner.command(program)], slower=harness.LARGE, stdin=stdin,
                                             stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     found = re.search(rb"Collected : (\d+)", err)
     if status != 0 or found is None:

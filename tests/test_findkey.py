@@ -166,12 +166,12 @@ def pipe_dialogue_to_end_of_input(runner):
 def key_after_millions(runner):
     count = 3_000_000
     answers = b"%d\n" % count + b"1\n" * (count - 1) + b"45\n"
-    runner.check_case("findkey", Case("", answers, prompts(count) + found(count)))
+    runner.check_case("findkey", Case("", answers, prompts(count) + found(count), slower=harness.LARGE))
 
 
 def millions_at_end_of_input(runner):
     count = 3_000_000
-    runner.check_case("findkey", Case("", b"%d" % count, prompts(count) + NOT_FOUND))
+    runner.check_case("findkey", Case("", b"%d" % count, prompts(count) + NOT_FOUND, slower=harness.LARGE))
 
 
 def reader_that_stops_early(runner):
@@ -225,7 +225,7 @@ def non_blocking_input_fed_slowly(runner):
 
 def non_blocking_output_read_slowly(runner):
     # 200,000 prompts, 5 MB: far more than the pipe holds.
-    got = runner.drain_slowly("findkey", b"200000\n")
+    got = runner.drain_slowly("findkey", b"200000\n", slower=harness.LARGE)
     runner.expect(got, prompts(200_000) + NOT_FOUND)
 
 

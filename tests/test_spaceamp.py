@@ -81,7 +81,7 @@ STREAMS = harness.write_error_cases("spaceamp", b"a b\n") + [
     # Bytes after a zero byte are read and dropped, never kept: far more of
     # them than the memory limit allows.
     Case("a zero byte, then more than memory holds", b"a b\0" + b"x" * (64 << 20) + b"\nnext\n",
-         dialogue(b"a b", b"a&b"), stdin="pipe", memory=32 << 20, platform="posix"),
+         dialogue(b"a b", b"a&b"), stdin="pipe", memory=32 << 20, platform="posix", slower=harness.LARGE),
 ]
 
 
@@ -105,14 +105,15 @@ def line_of_megabytes(runner):
     line = long_line(6 << 20)
     for stdin in ("file", "pipe"):
         runner.check_case("spaceamp", Case("", line + b"\nnext\n", dialogue(line, line.replace(b" ", b"&")),
-                                           stdin=stdin))
+                                           stdin=stdin, slower=harness.LARGE))
 
 
 def line_of_tens_of_megabytes(runner):
     # Its storage grows many times over: a WASI runtime's memory grows with
     # it (Node.js 20 crashed there).
     line = long_line(24 << 20)
-    runner.check_case("spaceamp", Case("", line + b"\n", dialogue(line, line.replace(b" ", b"&"))))
+    runner.check_case("spaceamp", Case("", line + b"\n", dialogue(line, line.replace(b" ", b"&")),
+                                       slower=harness.LARGE))
 
 
 TOO_LONG = b"spaceamp: line too long: Cannot allocate memory\n"
@@ -120,7 +121,7 @@ TOO_LONG = b"spaceamp: line too long: Cannot allocate memory\n"
 
 def line_larger_than_memory(runner):
     runner.check_case("spaceamp", Case("", b"x" * (48 << 20), PROMPT, status=1, stderr=TOO_LONG,
-                                       memory=32 << 20, stdin="pipe"))
+                                       memory=32 << 20, stdin="pipe", slower=harness.LARGE))
 
 
 def line_beyond_the_address_space(runner):
@@ -129,7 +130,7 @@ def line_beyond_the_address_space(runner):
     if runner.address_space is None:
         raise harness.Skip("only where the emulator gives programs a small address space")
     runner.check_case("spaceamp", Case("", b"x" * (runner.address_space + (44 << 20)), PROMPT, status=1,
-                                       stderr=TOO_LONG, stdin="pipe"))
+                                       stderr=TOO_LONG, stdin="pipe", slower=harness.LARGE))
 
 
 def smallest_address_space(runner, program):
@@ -176,7 +177,7 @@ def non_blocking_input_fed_slowly(runner):
 
 def non_blocking_output_read_slowly(runner):
     line = long_line(1 << 20)
-    got = runner.drain_slowly("spaceamp", line + b"\n")
+    got = runner.drain_slowly("spaceamp", line + b"\n", slower=harness.LARGE)
     runner.expect(got, dialogue(line, line.replace(b" ", b"&")))
 
 
