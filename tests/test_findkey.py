@@ -136,27 +136,18 @@ STREAMS = harness.write_error_cases("findkey", b"3 7 45 9") + [
 ]
 
 
+# Each reply is sent only once its prompt has come.
+PIPE_DIALOGUE = [(ASK, b"3\n"), (PROMPT, b"7\n"), (PROMPT, b"45\n"), (PROMPT, b"9\n"), (found(2), None)]
+
+
 def pipe_dialogue(runner):
-    runner.converse("findkey", [
-        (ASK, b"3\n"),
-        (PROMPT, b"7\n"),
-        (PROMPT, b"45\n"),
-        (PROMPT, b"9\n"),
-        (found(2), None),
-    ])
+    runner.converse("findkey", PIPE_DIALOGUE)
 
 
 def non_blocking_pipe_dialogue(runner):
-    # Each reply is sent only once its prompt has come: a program that
-    # waited for the wrong thing when its input refused a read for now
-    # would never show the next prompt.
-    runner.converse("findkey", [
-        (ASK, b"3\n"),
-        (PROMPT, b"7\n"),
-        (PROMPT, b"45\n"),
-        (PROMPT, b"9\n"),
-        (found(2), None),
-    ], non_blocking=True)
+    # A program that waited for the wrong thing when its input refused a
+    # read for now would never show the next prompt.
+    runner.converse("findkey", PIPE_DIALOGUE, non_blocking=True)
 
 
 def pipe_dialogue_to_end_of_input(runner):

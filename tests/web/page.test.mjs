@@ -137,6 +137,19 @@ async function converse(row) {
     return transcript + (await stdout()).subarray(shown).toString("latin1");
 }
 
+// findkey asked for 2,000,000,000 values, with the input ended: it writes
+// prompts without end, and the page stays responsive, as output waits for
+// the screen. Gives once a megabyte of them is out.
+async function flood() {
+    await start("findkey");
+    await waitFor("reading");
+    await page.keyboard.type("2000000000");
+    await page.keyboard.press("Enter");
+    await waitFor("reading");
+    await ctrl("KeyD");
+    await page.waitForFunction(() => window.dialogues.stdout().length > 1 << 20, { timeout: TIMEOUT });
+}
+
 async function exitStatus() {
     return page.evaluate(() => document.body.dataset.exit);
 }
@@ -227,28 +240,14 @@ describe(`the page in ${options.browser}`, () => {
     });
 
     test("Ctrl-C stops a program that writes without end", async () => {
-        // 2,000,000,000 prompts, once the input has ended: the page stays
-        // responsive, as output waits for the screen.
-        await start("findkey");
-        await waitFor("reading");
-        await page.keyboard.type("2000000000");
-        await page.keyboard.press("Enter");
-        await waitFor("reading");
-        await ctrl("KeyD");
-        await page.waitForFunction(() => window.dialogues.stdout().length > 1 << 20, { timeout: TIMEOUT });
+        await flood();
         await ctrl("KeyC");
         await waitFor("ended");
         assert.equal(await exitStatus(), "stopped");
     });
 
     test("another program picked while one writes without end has the screen to itself", async () => {
-        await start("findkey");
-        await waitFor("reading");
-        await page.keyboard.type("2000000000");
-        await page.keyboard.press("Enter");
-        await waitFor("reading");
-        await ctrl("KeyD");
-        await page.waitForFunction(() => window.dialogues.stdout().length > 1 << 20, { timeout: TIMEOUT });
+        await flood();
         await start("charsum");
         await waitFor("ended");
         assert.equal(await text(), " sum= 99");
