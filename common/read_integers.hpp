@@ -65,7 +65,7 @@ public:
     // must be below 100,000,000.
     std::int32_t skim(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
     {
-        if constexpr (Input::block < window) // tests' tiny blocks
+        if constexpr (Input::block < window) // tests' tiny blocks: no window fits, and none is compiled
             return 0;
         if (in_.left() < window)
             return 0;
