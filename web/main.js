@@ -1,13 +1,18 @@
 // The page: pick a program and it runs in the terminal, with the terminal's
 // usual line editing; when it ends, its exit status shows and it can run
-// again.
+// again. The terminal fits its box, whatever the screen; buttons under it
+// do what Ctrl-D and Ctrl-C do, for keyboards that have no Ctrl.
 //
 // Relies on: programs.js for the programs (imported first, so that they
-// load while the rest does), xterm.js for the screen, line-discipline.js
-// for the keys, wasi.js to run a program.
+// load while the rest does), xterm.js and its fit add-on for the screen,
+// line-discipline.js for the keys, text-input.js for text that comes
+// without keys, wasi.js to run a program, sw.js (when the browser takes
+// it) to keep the page for offline use.
 import { first, program, PROGRAMS } from "./programs.js";
 import { Terminal } from "./vendor/xterm.mjs";
+import { FitAddon } from "./vendor/addon-fit.mjs";
 import { LineDiscipline } from "./line-discipline.js";
+import { onInsertedText } from "./text-input.js";
 import { run } from "./wasi.js";
 
 // Output waits for the screen once this much of it is not drawn yet, and
@@ -17,13 +22,14 @@ const HIGH = 1 << 18;
 const LOW = 1 << 14;
 const RED = "\x1b[31m";
 const PLAIN = "\x1b[0m";
+// Backspace at the start of a row goes back to the end of the row before
+// when the line wrapped there, so that a long line can be edited.
+const REVERSE_WRAP = "\x1b[?45h";
 
 const term = new Terminal({
     convertEol: true, // a newline starts the next line at its first column, as a terminal's output does
     screenReaderMode: true,
     cursorBlink: true,
-    rows: 20,
-    cols: 80,
     scrollback: 5000,
     fontFamily: "ui-monospace, 'DejaVu Sans Mono', Menlo, Consolas, monospace",
     theme: { background: "#1d1f21", foreground: "#e0e0e0", red: "#ff7b72" },
@@ -32,6 +38,9 @@ const body = document.body;
 const status = document.getElementById("status");
 const about = document.getElementById("about");
 const again = document.getElementById("again");
+const box = document.getElementById("terminal");
+const endInput = document.getElementById("eof");
+const stop = document.getElementById("stop");
 const buttons = [...document.querySelectorAll("[data-program]")];
 
 let session = null; // the program that runs, or ran last
@@ -68,11 +77,13 @@ async function start(name) {
     about.textContent = `${name} ${PROGRAMS[name]}.`;
     history.replaceState(null, "", `#${name}`);
     again.hidden = true;
+    endInput.hidden = stop.hidden = false;
     // What the last program wrote is drawn first, so that none of it lands
     // on the cleared screen.
     await new Promise((resolve) => whenDrawn(resolve));
     if (session !== s) return;
     term.reset();
+    term.write(REVERSE_WRAP);
     term.focus();
     setState("running", `${name} is running.`);
     const io = {
@@ -110,13 +121,15 @@ async function start(name) {
         body.dataset.exit = exit === null ? "stopped" : String(exit);
         setState("ended", told);
         again.textContent = `Run ${name} again`;
+        const focused = document.activeElement;
         again.hidden = false;
-        if (document.activeElement === term.textarea) again.focus();
+        endInput.hidden = stop.hidden = true;
+        if (focused === term.textarea || focused === endInput || focused === stop) again.focus();
     });
 }
 
-term.open(document.getElementById("terminal"));
-term.onData((data) => {
+// What the keyboard, a paste, an input method or a button typed.
+function type(data) {
     const s = session;
     if (s === null || s.ended) return;
     const { echo, interrupt } = s.discipline.type(data);
@@ -130,7 +143,27 @@ term.onData((data) => {
         setState("running", `${s.name} is running.`);
         resume();
     }
-});
+}
+
+// The terminal takes as many columns and rows as its box holds, and fits
+// again when the box changes size: the window resized, a phone turned.
+// While an on-screen keyboard covers part of the window, the box is made
+// to fit the part that shows.
+const fit = new FitAddon();
+term.loadAddon(fit);
+function fitView() {
+    const viewport = window.visualViewport;
+    const covered = viewport && viewport.height < window.innerHeight - 1;
+    document.documentElement.style.setProperty("--visible", covered ? `${viewport.height}px` : null);
+    fit.fit();
+}
+
+term.open(box);
+fitView();
+new ResizeObserver(() => fit.fit()).observe(box);
+window.visualViewport?.addEventListener("resize", fitView);
+term.onData(type);
+onInsertedText(term.textarea, type);
 // Escape leaves the terminal, which otherwise keeps Tab for itself.
 term.attachCustomKeyEventHandler((event) => {
     if (event.key !== "Escape") return true;
@@ -140,6 +173,12 @@ term.attachCustomKeyEventHandler((event) => {
 });
 for (const button of buttons) button.addEventListener("click", () => start(button.dataset.program));
 again.addEventListener("click", () => start(session.name));
+// A press on these leaves the focus where it was, so that a phone's
+// keyboard stays up while they are tapped.
+for (const [button, key] of [[endInput, "\x04"], [stop, "\x03"]]) {
+    button.addEventListener("mousedown", (event) => event.preventDefault());
+    button.addEventListener("click", () => type(key));
+}
 
 // For tests and for copying: the terminal's text, its wrapped rows joined
 // and each line's trailing blanks dropped, and the bytes of standard output.
@@ -159,3 +198,9 @@ window.dialogues = {
 };
 
 start(first);
+
+// Once the page has loaded, its files are kept for offline use, where the
+// browser allows (a secure page: https, or this machine).
+window.addEventListener("load", () => {
+    navigator.serviceWorker?.register("sw.js").catch(() => {}); // the page works without
+});
