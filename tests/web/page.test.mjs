@@ -3,20 +3,26 @@
 // presses Enter (or Ctrl-D where the input ends without a newline, and at
 // the end of input), then compares standard output byte for byte, the exit
 // status and the terminal's text with what the console gives. Also: a run
-// again, Ctrl-C, editing a line, a pasted block of lines, and that the page
-// asks nothing of any address outside its own folder and logs no error.
+// again, Ctrl-C, editing a line, a pasted block of lines, the buttons that
+// stand for Ctrl-D and Ctrl-C, text put in without keys; the page at a
+// phone's width, held either way; the page served offline once opened;
+// no accessibility violation that axe-core finds, in each state; and that
+// the page asks nothing of any address outside its own folder and logs no
+// error. The same tests run in Chromium, Firefox and WebKit; a step that an
+// engine cannot be made to take is skipped, with the reason.
 //
-//   node page.test.mjs --page DIR --node-modules DIR --browser chromium|firefox
-//       --executable PATH --python PATH [--screenshot FILE]
+//   node page.test.mjs --page DIR --node-modules DIR --browser chromium|firefox|webkit
+//       --executable PATH --python PATH [--screenshots DIR]
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
-import { createRequire } from "node:module";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
+
+import { CANNOT, launch } from "./browsers.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -25,12 +31,13 @@ const { values: options } = parseArgs({
         browser: { type: "string" },
         executable: { type: "string" },
         python: { type: "string" },
-        screenshot: { type: "string" },
+        screenshots: { type: "string" },
     },
 });
+const cannot = CANNOT[options.browser];
 const here = path.dirname(fileURLToPath(import.meta.url));
-const puppeteer = createRequire(path.join(options["node-modules"], "index.js"))("puppeteer-core");
 const CASES = JSON.parse(execFileSync(options.python, [path.join(here, "..", "web_cases.py")], { encoding: "utf8" }));
+const AXE = await readFile(path.join(options["node-modules"], "axe-core", "axe.min.js"), "utf8");
 
 // Where each program waits: right after one of its prompts.
 const PROMPTS = {
@@ -39,18 +46,22 @@ const PROMPTS = {
     evenloop: [],
     charsum: [],
 };
-const TIMEOUT = 20_000; // for anything the page should do at once
+const DESKTOP = [1000, 800];
+const PHONE = [375, 740];
 
 // A static file server for the page's folder, as any other would serve
-// it: no special headers.
+// it: no special headers. While `held` is set, the terminal's code waits
+// for it, so that the page can be seen as it loads.
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-    ".wasm": "application/wasm", ".png": "image/png" };
+    ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
+    ".webmanifest": "application/manifest+json" };
 function serve(folder) {
     const server = createServer(async (request, response) => {
         const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
         const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
         try {
             if (!file.startsWith(folder + path.sep)) throw new Error("outside");
+            if (name.endsWith("/xterm.mjs")) await server.held;
             const body = await readFile(file);
             response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
             response.end(body);
@@ -59,8 +70,14 @@ function serve(folder) {
             response.end();
         }
     });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
+        resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
 }
+
+const stopServer = (server) => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+});
 
 const latin1 = (text) => Buffer.from(text, "latin1");
 // The terminal's text as the page reports it: lines without trailing blanks.
@@ -69,34 +86,24 @@ const screenText = (transcript) => transcript.split("\n").map((line) => line.tri
 let browser;
 let page;
 let server;
-let base;
-const requests = [];
-const errors = [];
 
 async function state() {
     return page.evaluate(() => document.body.dataset.state);
 }
 
 async function waitFor(...states) {
-    await page.waitForFunction((wanted) => wanted.includes(document.body.dataset.state),
-        { timeout: TIMEOUT }, states);
+    await page.waitFor((wanted) => wanted.includes(document.body.dataset.state), states);
     return state();
 }
 
 const stdout = async () => Buffer.from(await page.evaluate(() => window.dialogues.stdout()));
 const text = () => page.evaluate(() => window.dialogues.text());
-
-async function ctrl(key) {
-    await page.keyboard.down("Control");
-    await page.keyboard.press(key);
-    await page.keyboard.up("Control");
-}
+const told = () => page.evaluate(() => document.getElementById("status").textContent);
 
 // Starts `program` from its button and waits until it runs.
 async function start(program) {
     await page.click(`[data-program="${program}"]`);
-    await page.waitForFunction((name) => document.getElementById("about").textContent.startsWith(name + " "),
-        { timeout: TIMEOUT }, program);
+    await page.waitFor((name) => document.getElementById("about").textContent.startsWith(name + " "), program);
 }
 
 // Types the row's input as a person would, a line at each wait, and checks
@@ -121,20 +128,30 @@ async function converse(row) {
         if (await timed() === "ended") break;
         await atWait();
         const typed = line.replace(/\n$/, "");
-        await page.keyboard.type(typed);
+        await page.type(typed);
         transcript += typed;
         if (line.endsWith("\n")) {
-            await page.keyboard.press("Enter");
+            await page.press("Enter");
             transcript += "\n";
         } else {
-            await ctrl("KeyD"); // what is typed, without a newline
+            await page.ctrl("KeyD"); // what is typed, without a newline
         }
     }
     while (await timed() === "reading") { // the input has ended
         await atWait();
-        await ctrl("KeyD");
+        await page.ctrl("KeyD");
     }
     return transcript + (await stdout()).subarray(shown).toString("latin1");
+}
+
+// Runs a row and checks all that it shows.
+async function check(row) {
+    await start(row.program);
+    const transcript = await converse(row);
+    assert.equal((await stdout()).toString("latin1"), row.output, "standard output");
+    assert.equal(await exitStatus(), String(row.status), "exit status");
+    assert.equal(await text(), screenText(transcript), "the terminal's text");
+    assert.equal(await told(), `${row.program} ended with exit status ${row.status}.`);
 }
 
 // findkey asked for 2,000,000,000 values, with the input ended: it writes
@@ -143,35 +160,55 @@ async function converse(row) {
 async function flood() {
     await start("findkey");
     await waitFor("reading");
-    await page.keyboard.type("2000000000");
-    await page.keyboard.press("Enter");
+    await page.type("2000000000");
+    await page.press("Enter");
     await waitFor("reading");
-    await ctrl("KeyD");
-    await page.waitForFunction(() => window.dialogues.stdout().length > 1 << 20, { timeout: TIMEOUT });
+    await page.ctrl("KeyD");
+    await page.waitFor(() => window.dialogues.stdout().length > 1 << 20);
 }
 
 async function exitStatus() {
     return page.evaluate(() => document.body.dataset.exit);
 }
 
+const screenshot = (name) => options.screenshots
+    && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
+
+// The violations of WCAG 2.1 A and AA that axe-core finds in the page as it
+// is now, as "rule: element" lines.
+async function violations() {
+    return page.evaluate(async (source) => {
+        if (!window.axe) (0, eval)(source);
+        const { violations: found } = await window.axe.run(document,
+            { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } });
+        return found.flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.target.join(" ")}: ${v.help}`));
+    }, AXE);
+}
+
+// The page's layout, as the tests look at it: the page's and the
+// terminal's widths, and where the terminal, the buttons under it and the
+// line being typed are.
+const layout = () => page.evaluate(() => {
+    const rect = (element) => element.getBoundingClientRect().toJSON();
+    const box = document.getElementById("terminal");
+    return {
+        width: window.innerWidth,
+        height: window.innerHeight,
+        pageWidth: document.documentElement.scrollWidth,
+        screen: rect(box.querySelector(".xterm-screen")),
+        box: rect(box),
+        inner: box.clientWidth,
+        below: rect(document.querySelector(".below")),
+        cursor: rect(box.querySelector("textarea")),
+    };
+});
+
 before(async () => {
     server = await serve(path.resolve(options.page));
-    base = `http://127.0.0.1:${server.address().port}/`;
-    browser = await puppeteer.launch({
-        browser: options.browser === "firefox" ? "firefox" : "chrome",
-        executablePath: options.executable,
-        headless: true,
-        // Chromium as root, and with nothing of its own to fetch: this
-        // machine's network is closed, and the page must need none.
-        args: options.browser === "firefox" ? [] : ["--no-sandbox", "--disable-gpu",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync", "--no-first-run"],
-    });
+    browser = await launch(options.browser, options.executable, options["node-modules"]);
     page = await browser.newPage();
-    await page.setViewport({ width: 1000, height: 800 });
-    page.on("request", (request) => requests.push(request.url()));
-    page.on("console", (message) => message.type() === "error" && errors.push(message.text()));
-    page.on("pageerror", (error) => errors.push(String(error)));
-    await page.goto(base, { waitUntil: "load" });
+    await page.viewport(...DESKTOP);
+    await page.goto(server.base);
     await waitFor("reading");
 });
 
@@ -186,30 +223,25 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal((await stdout()).toString("latin1"), "enter the size ");
     });
 
-    for (const row of CASES) {
-        test(`${row.program}: ${row.name}`, async () => {
-            await start(row.program);
-            const transcript = await converse(row);
-            assert.equal((await stdout()).toString("latin1"), row.output, "standard output");
-            assert.equal(await exitStatus(), String(row.status), "exit status");
-            assert.equal(await text(), screenText(transcript), "the terminal's text");
-            const told = await page.$eval("#status", (element) => element.textContent);
-            assert.equal(told, `${row.program} ended with exit status ${row.status}.`);
-        });
-    }
+    describe("the console's dialogues", () => {
+        for (const row of CASES) test(`${row.program}: ${row.name}`, () => check(row));
+    });
 
     test("a finished dialogue, and the same program run again", async () => {
         await start("findkey");
         await converse({ program: "findkey", input: "3\n7\n45\n9\n", output: null });
-        if (options.screenshot) await page.screenshot({ path: options.screenshot });
+        // What a screen reader reads.
+        await page.waitFor(() => document.querySelector(".xterm-accessibility-tree").textContent
+            .includes("element 45 found at 2 position"));
+        await screenshot("");
         await page.click("#again");
         await waitFor("reading");
         assert.equal(await text(), "enter the size");
-        await page.keyboard.type("1");
-        await page.keyboard.press("Enter");
+        await page.type("1");
+        await page.press("Enter");
         await waitFor("reading");
-        await page.keyboard.type("45");
-        await page.keyboard.press("Enter");
+        await page.type("45");
+        await page.press("Enter");
         await waitFor("ended");
         assert.equal(await text(), "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position");
         assert.equal(await exitStatus(), "0");
@@ -218,10 +250,10 @@ describe(`the page in ${options.browser}`, () => {
     test("Backspace edits the line before Enter sends it", async () => {
         await start("spaceamp");
         await waitFor("reading");
-        await page.keyboard.type("a b!");
-        await page.keyboard.press("Backspace");
-        await page.keyboard.type(" c");
-        await page.keyboard.press("Enter");
+        await page.type("a b!");
+        await page.press("Backspace");
+        await page.type(" c");
+        await page.press("Enter");
         await waitFor("ended");
         assert.equal((await stdout()).toString("latin1"),
             "enter the string\noriginal string is a b c\nnew string is a&b&c\n");
@@ -231,17 +263,17 @@ describe(`the page in ${options.browser}`, () => {
     test("Ctrl-C stops a program that waits", async () => {
         await start("findkey");
         await waitFor("reading");
-        await page.keyboard.type("12");
-        await ctrl("KeyC");
+        await page.type("12");
+        await page.ctrl("KeyC");
         await waitFor("ended");
         assert.equal(await exitStatus(), "stopped");
         assert.equal(await text(), "enter the size 12^C");
-        assert.match(await page.$eval("#status", (element) => element.textContent), /stopped by Ctrl-C/);
+        assert.match(await told(), /stopped by Ctrl-C/);
     });
 
     test("Ctrl-C stops a program that writes without end", async () => {
         await flood();
-        await ctrl("KeyC");
+        await page.ctrl("KeyC");
         await waitFor("ended");
         assert.equal(await exitStatus(), "stopped");
     });
@@ -254,10 +286,42 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await exitStatus(), "0");
     });
 
-    // Firefox gives a scripted paste event no clipboard data, and pastes
-    // nothing on a scripted Ctrl+V.
-    const noScriptedPaste = options.browser === "firefox" && "Firefox pastes nothing that a script sends";
-    test("a pasted block of lines is read as typed lines are", { skip: noScriptedPaste }, async () => {
+    test("the buttons under the terminal end the input and stop the program", async () => {
+        await start("spaceamp");
+        await waitFor("reading");
+        await page.type("a b");
+        await page.click("#eof"); // hands over "a b" without a newline
+        await waitFor("reading");
+        await page.click("#eof"); // at the start of a line: the end of input
+        await waitFor("ended");
+        assert.equal((await stdout()).toString("latin1"), "enter the string\noriginal string is a b\nnew string is a&b\n");
+        assert.equal(await page.evaluate(() => document.getElementById("eof").hidden), true, "hidden once ended");
+        await start("findkey");
+        await waitFor("reading");
+        await page.type("4");
+        await page.click("#stop");
+        await waitFor("ended");
+        assert.equal(await exitStatus(), "stopped");
+        assert.equal(await text(), "enter the size 4^C");
+    });
+
+    test("the buttons under the terminal work from the keyboard", async () => {
+        await start("spaceamp");
+        await waitFor("reading");
+        await page.type("a b");
+        await page.evaluate(() => document.getElementById("eof").focus());
+        await page.press("Enter"); // hands over "a b", and spaceamp reads on to the end of the line
+        await page.waitFor(() => window.dialogues.text().endsWith("a b") && document.body.dataset.state === "reading");
+        await page.press("Tab");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "stop");
+        await page.press(" ");
+        await waitFor("ended");
+        assert.equal(await exitStatus(), "stopped");
+        assert.equal(await text(), "enter the string\na b^C");
+        assert.equal(await page.evaluate(() => document.activeElement.id), "again", "the focus on a button that shows");
+    });
+
+    test("a pasted block of lines is read as typed lines are", { skip: cannot.paste }, async () => {
         await start("findkey");
         await waitFor("reading");
         await page.evaluate(() => {
@@ -275,26 +339,172 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await text(), "enter the size 3\n7\n45\n9\n" + prompt.repeat(3) + "element 45 found at 2 position");
     });
 
-    test("once open, every program runs with the network gone", async () => {
-        await page.setOfflineMode(true);
-        try {
-            for (const row of CASES.filter((row) => row.name === "empty input")) {
-                await start(row.program);
-                await converse(row);
-                assert.equal((await stdout()).toString("latin1"), row.output, row.program);
-            }
-        } finally {
-            await page.setOfflineMode(false);
-        }
-    });
-
     test("Escape leaves the terminal for the page's controls", async () => {
         await start("charsum");
         await waitFor("ended");
         await start("findkey");
         await waitFor("reading");
-        await page.keyboard.press("Escape");
+        await page.press("Escape");
         assert.equal(await page.evaluate(() => document.activeElement.dataset.program), "findkey");
+        await page.press("Tab"); // and the keyboard goes on from there
+        assert.equal(await page.evaluate(() => document.activeElement.dataset.program), "spaceamp");
+    });
+
+    describe("at a phone's width", () => {
+        before(async () => {
+            await page.viewport(...PHONE, true);
+            await page.waitFor((width) => document.getElementById("terminal").clientWidth < width, PHONE[0]);
+        });
+        after(() => page.viewport(...DESKTOP));
+
+        test("the terminal fits its box, upright and turned, at 320 px too; nothing scrolls sideways", async () => {
+            for (const [width, height] of [PHONE, [PHONE[1], PHONE[0]], [320, 568], PHONE]) {
+                await page.viewport(width, height, true);
+                await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+                await start("spaceamp");
+                await waitFor("reading");
+                const long = "a line longer than the phone is wide, which wraps as at a console";
+                await page.type(long);
+                await page.press("Enter");
+                await waitFor("ended");
+                assert.equal(await text(), `enter the string\n${long}\noriginal string is ${long}\n`
+                    + `new string is ${long.replaceAll(" ", "&")}`, `${width} x ${height}`);
+                const at = await layout();
+                const where = `${width} x ${height}: ${JSON.stringify(at)}`;
+                assert.equal(at.width, width, where);
+                assert.ok(at.pageWidth <= at.width, `the page scrolls sideways at ${where}`);
+                assert.ok(at.screen.left >= at.box.left && at.screen.right <= at.box.right,
+                    `the terminal is wider than its box at ${where}`);
+                assert.ok(at.inner - at.screen.width < 40, `the terminal leaves columns unused at ${where}`);
+                assert.ok(at.screen.bottom <= at.box.bottom + 1, `the terminal is taller than its box at ${where}`);
+                assert.ok(at.below.bottom - at.box.top <= at.height,
+                    `the terminal and the buttons under it do not fit in the height at ${where}`);
+            }
+        });
+
+        test("a long line is edited back across the row where it wrapped", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            const long = "x".repeat(60);
+            await page.type(long);
+            for (let i = 0; i < 30; i++) await page.press("Backspace");
+            await page.press("Enter");
+            await waitFor("ended");
+            const line = "x".repeat(30);
+            assert.equal(await text(), `enter the string\n${line}\noriginal string is ${line}\nnew string is ${line}`);
+        });
+
+        test("a tap on the terminal brings up the keyboard; the buttons keep it up", { skip: cannot.touch }, async () => {
+            await start("findkey");
+            await waitFor("reading");
+            await page.evaluate(() => document.activeElement.blur());
+            await page.tap("#terminal");
+            assert.equal(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
+                true, "the terminal has the focus");
+            await page.type("45");
+            await page.tap("#eof");
+            await waitFor("reading");
+            assert.equal(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
+                true, "the terminal keeps the focus");
+            const at = await layout();
+            assert.ok(at.cursor.top >= 0 && at.cursor.bottom <= at.height, `the reply line is out of view: ${JSON.stringify(at)}`);
+            await page.tap("#stop");
+            await waitFor("ended");
+            assert.equal(await text(), "enter the size 45^C");
+        });
+
+        test("text put in without keys (a suggestion, dictation) is read once, as typed", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.type("hello ");
+            await page.insertText("world");
+            await page.type(" again");
+            await page.press("Enter");
+            await waitFor("ended");
+            assert.equal((await stdout()).toString("latin1"),
+                "enter the string\noriginal string is hello world again\nnew string is hello&world&again\n");
+            assert.equal(await text(), "enter the string\nhello world again\noriginal string is hello world again\n"
+                + "new string is hello&world&again");
+        });
+
+        test("text composed by an input method is read once", { skip: cannot.composition }, async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.type("say ");
+            await page.compose(["w", "wo", "wor"], "world");
+            await page.press("Enter");
+            await waitFor("ended");
+            assert.equal((await stdout()).toString("latin1"),
+                "enter the string\noriginal string is say world\nnew string is say&world\n");
+        });
+
+        test("a finished dialogue, for the record", async () => {
+            await check(CASES.find((row) => row.program === "spaceamp" && row.name === "spaces between words"));
+            await screenshot("-phone");
+        });
+    });
+
+    describe("accessibility: no violation of WCAG 2.1 A and AA that axe-core finds", () => {
+        for (const [size, viewport] of [["desktop", DESKTOP], ["phone", PHONE]]) {
+            test(`loading, waiting for input and ended, at the ${size}'s width`, async () => {
+                await page.viewport(...viewport, size === "phone");
+                try {
+                    // A server of its own, which holds the terminal's code back.
+                    const loading = await serve(path.resolve(options.page));
+                    let release;
+                    loading.held = new Promise((resolve) => (release = resolve));
+                    try {
+                        await page.evaluate((url) => void (location.href = url), loading.base);
+                        await page.waitFor(() => document.body?.dataset.state === "loading");
+                        assert.deepEqual(await violations(), [], "loading");
+                        release();
+                        await waitFor("reading");
+                        assert.deepEqual(await violations(), [], "waiting for input");
+                        await page.click("#terminal"); // (a page in a frame has not the keyboard until then)
+                        await page.type("0");
+                        await page.press("Enter");
+                        await waitFor("ended");
+                        assert.deepEqual(await violations(), [], "ended");
+                    } finally {
+                        release();
+                        await stopServer(loading);
+                    }
+                } finally {
+                    await page.viewport(...DESKTOP);
+                    await page.goto(server.base);
+                    await waitFor("reading");
+                }
+            });
+        }
+    });
+
+    test("once opened, the page and its four programs work with the server gone", async (t) => {
+        const offline = await serve(path.resolve(options.page));
+        let stopped = false;
+        try {
+            await page.goto(offline.base);
+            await waitFor("reading");
+            const kept = await page.evaluate(async () => {
+                if (!navigator.serviceWorker) return "no service worker";
+                await navigator.serviceWorker.ready;
+                return "kept";
+            });
+            if (kept !== "kept") return t.skip(`${options.browser} gives the page ${kept}`);
+            if (!cannot.installability) {
+                assert.deepEqual(await page.installabilityErrors(), [], "Chromium's installability errors");
+            } else {
+                t.diagnostic(cannot.installability);
+            }
+            await stopServer(offline);
+            stopped = true;
+            await page.reload();
+            await waitFor("reading");
+            for (const row of CASES.filter((r) => r.name === "empty input")) await check(row);
+        } finally {
+            if (!stopped) await stopServer(offline);
+            await page.goto(server.base);
+            await waitFor("reading");
+        }
     });
 
     test("the page's marks, for the record (not checked)", async () => {
@@ -308,18 +518,18 @@ describe(`the page in ${options.browser}`, () => {
             return { first: prompts[0].startTime, turns: turns.sort((a, b) => a - b) };
         });
         const { first, turns } = times;
-        console.log(`# ${options.browser}: first prompt ${first.toFixed(0)} ms after the page was asked for; `
-            + `Enter to the next prompt: median ${turns[turns.length >> 1].toFixed(1)} ms, `
-            + `most ${turns.at(-1).toFixed(1)} ms, over ${turns.length} lines`);
+        console.log(`# ${options.browser}: first prompt ${first.toFixed(0)} ms after the page was asked for`
+            + (turns.length === 0 ? "" : `; Enter to the next prompt: median ${turns[turns.length >> 1].toFixed(1)} ms, `
+            + `most ${turns.at(-1).toFixed(1)} ms, over ${turns.length} lines`));
     });
 
-    test("nothing is asked of any address outside the page's folder", () => {
+    test("nothing is asked of any address outside the page's folder", { skip: cannot.requests }, () => {
         // (A data: address is no request: its bytes are in the address.)
-        const outside = requests.filter((url) => !url.startsWith(base) && !url.startsWith("data:"));
+        const outside = page.requests.filter((url) => !url.startsWith("http://127.0.0.1:") && !url.startsWith("data:"));
         assert.deepEqual(outside, []);
     });
 
-    test("no error in the browser's console", () => {
-        assert.deepEqual(errors, []);
+    test("no error in the browser's console", { skip: cannot.console }, () => {
+        assert.deepEqual(page.errors, []);
     });
 });

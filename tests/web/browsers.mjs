@@ -1,0 +1,390 @@
+// The browsers that the page's tests drive, behind one small interface, so
+// that the same table of dialogues runs in each: Chromium and Firefox
+// through puppeteer-core, WebKit (WebKitGTK's MiniBrowser, the engine of
+// Safari) through its WebDriver, under a virtual display that this starts
+// and stops. What an engine cannot be made to do is named in `CANNOT`,
+// with the reason, for the tests to skip that step and say why.
+//
+// Relies on: puppeteer-core in the given node_modules; for WebKit,
+// WebKitWebDriver, Xvfb and the MiniBrowser of webkit2gtk-driver.
+import { spawn } from "node:child_process";
+import { writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
+import path from "node:path";
+
+const TIMEOUT = 20_000; // for anything the page should do at once
+
+// Chromium as root, and with nothing of its own to fetch: this machine's
+// network is closed, and the page must need none.
+const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+    "--disable-component-update", "--disable-sync", "--no-first-run"];
+
+// What each engine cannot be made to do here, and why.
+export const CANNOT = {
+    chromium: {},
+    firefox: {
+        touch: "Firefox emulates no touch screen: the page is tested at a phone's width with a mouse",
+        composition: "Firefox has no protocol call that composes text as an input method does",
+        paste: "Firefox gives a scripted paste event no clipboard data",
+        installability: "only Chromium reports why a page cannot be installed",
+    },
+    webkit: {
+        touch: "WebKitGTK emulates no touch screen: the page is tested at a phone's width with a mouse",
+        composition: "WebKit's WebDriver has no call that composes text as an input method does",
+        installability: "only Chromium reports why a page cannot be installed",
+        requests: "WebDriver does not tell the requests that a page makes",
+        console: "WebDriver does not pass on the console of a page",
+    },
+};
+
+// Opens the browser `name` (chromium, firefox or webkit) from `executable`.
+export async function launch(name, executable, nodeModules) {
+    return name === "webkit" ? WebKit.launch(executable) : Puppeteer.launch(name, executable, nodeModules);
+}
+
+class Puppeteer {
+    static async launch(name, executable, nodeModules) {
+        const puppeteer = createRequire(path.join(nodeModules, "index.js"))("puppeteer-core");
+        const browser = await puppeteer.launch({
+            browser: name === "firefox" ? "firefox" : "chrome",
+            executablePath: executable,
+            headless: true,
+            args: name === "firefox" ? [] : CHROMIUM_ARGS,
+        });
+        return new Puppeteer(name, browser);
+    }
+
+    constructor(name, browser) {
+        this.name = name;
+        this.browser = browser;
+    }
+
+    async newPage() {
+        const page = await this.browser.newPage();
+        return new PuppeteerPage(this.name, page);
+    }
+
+    close() {
+        return this.browser.close();
+    }
+}
+
+class PuppeteerPage {
+    constructor(name, page) {
+        this.name = name;
+        this.page = page;
+        this.requests = [];
+        this.errors = [];
+        page.on("request", (request) => this.requests.push(request.url()));
+        page.on("console", (message) => message.type() === "error" && this.errors.push(message.text()));
+        page.on("pageerror", (error) => this.errors.push(String(error)));
+    }
+
+    goto(url) {
+        return this.page.goto(url, { waitUntil: "load" });
+    }
+
+    reload() {
+        return this.page.reload({ waitUntil: "load" });
+    }
+
+    // A phone's screen is emulated where the engine can: touch, and the
+    // device's pixel ratio.
+    viewport(width, height, phone = false) {
+        const mobile = phone && this.name === "chromium";
+        return this.page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile,
+            deviceScaleFactor: mobile ? 2 : 1 });
+    }
+
+    evaluate(fn, ...args) {
+        return this.page.evaluate(fn, ...args);
+    }
+
+    async waitFor(fn, ...args) {
+        await this.page.waitForFunction(fn, { timeout: TIMEOUT }, ...args);
+    }
+
+    type(text) {
+        return this.page.keyboard.type(text);
+    }
+
+    press(key) {
+        return this.page.keyboard.press(key);
+    }
+
+    async ctrl(key) {
+        await this.page.keyboard.down("Control");
+        await this.page.keyboard.press(key);
+        await this.page.keyboard.up("Control");
+    }
+
+    click(selector) {
+        return this.page.click(selector);
+    }
+
+    // A finger's tap, where the screen is a touch screen.
+    tap(selector) {
+        return this.page.tap(selector);
+    }
+
+    // Text put in as a phone's keyboard puts a suggestion, or as dictation
+    // does: with no key pressed for it.
+    async insertText(text) {
+        if (this.name === "chromium") {
+            const session = await this.page.createCDPSession();
+            await session.send("Input.insertText", { text });
+            await session.detach();
+        } else {
+            await this.page.evaluate((t) => document.execCommand("insertText", false, t), text);
+        }
+    }
+
+    // Text composed by an input method, shown as it grows (`steps`), then
+    // committed as `text` (Chromium only).
+    async compose(steps, text) {
+        const session = await this.page.createCDPSession();
+        for (const step of steps) {
+            await session.send("Input.imeSetComposition", { text: step, selectionStart: step.length,
+                selectionEnd: step.length });
+        }
+        await session.send("Input.insertText", { text });
+        await session.detach();
+    }
+
+    // Chromium's reasons why the page could not be installed as an app.
+    async installabilityErrors() {
+        const session = await this.page.createCDPSession();
+        const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+        await session.detach();
+        return installabilityErrors;
+    }
+
+    screenshot(file) {
+        return this.page.screenshot({ path: file });
+    }
+
+    close() {
+        return this.page.close();
+    }
+}
+
+// WebKit through the W3C WebDriver protocol, over plain HTTP.
+class WebKit {
+    static async launch(executable) {
+        const display = await startProcess("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            {}, /^(\d+)\n/);
+        const xvfb = display.child;
+        const port = 4400 + (process.pid % 1000);
+        let driver;
+        try {
+            driver = (await startProcess(executable, [`--port=${port}`, "--host=127.0.0.1"],
+                { DISPLAY: `:${display.match[1]}` }, /Listening|listening/, 500)).child;
+            const browser = new WebKit(xvfb, driver, `http://127.0.0.1:${port}`);
+            await browser.startSession();
+            return browser;
+        } catch (error) {
+            driver?.kill();
+            xvfb.kill();
+            throw error;
+        }
+    }
+
+    constructor(xvfb, driver, url) {
+        this.name = "webkit";
+        this.xvfb = xvfb;
+        this.driver = driver;
+        this.url = url;
+    }
+
+    async startSession() {
+        for (let tries = 0; ; tries++) { // until the driver listens
+            try {
+                await this.command("GET", "/status");
+                break;
+            } catch (error) {
+                if (tries === 100) throw error;
+                await new Promise((resolve) => setTimeout(resolve, 50));
+            }
+        }
+        const { sessionId } = await this.command("POST", "/session", {
+            capabilities: { alwaysMatch: { "webkitgtk:browserOptions": {
+                binary: process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+                args: ["--automation"],
+            }, pageLoadStrategy: "none" } }, // a page that loads slowly is looked at as it loads
+        });
+        this.session = `/session/${sessionId}`;
+    }
+
+    async command(method, route, body) {
+        const response = await fetch(this.url + route, {
+            method, headers: { "Content-Type": "application/json" },
+            body: body === undefined ? undefined : JSON.stringify(body),
+        });
+        const { value } = await response.json();
+        if (!response.ok) throw new Error(`WebDriver ${route}: ${value.error}: ${value.message}`);
+        return value;
+    }
+
+    // One page, the window of the session.
+    async newPage() {
+        return new WebKitPage(this);
+    }
+
+    async close() {
+        try {
+            if (this.session) await this.command("DELETE", this.session);
+        } finally {
+            this.driver.kill();
+            this.xvfb.kill();
+        }
+    }
+}
+
+// WebDriver's codes for the keys that are not characters.
+const KEYS = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C", Tab: "\uE004", Control: "\uE009" };
+
+// MiniBrowser's window is never narrower than its toolbar: a page narrower
+// than that is shown in a frame of the size asked, alone in the window.
+class WebKitPage {
+    constructor(browser) {
+        this.name = "webkit";
+        this.browser = browser;
+        this.frame = null; // [width, height] while the page is in a frame
+    }
+
+    run(method, route, body) {
+        return this.browser.command(method, this.browser.session + route, body);
+    }
+
+    // Waits until the page has loaded and is not the one before.
+    async loaded(navigate) {
+        await this.evaluate(() => void (window.leaving = true)).catch(() => {});
+        await navigate();
+        await this.waitFor(() => !window.leaving && document.readyState === "complete");
+    }
+
+    async goto(url) {
+        await this.run("POST", "/frame", { id: null });
+        if (this.frame === null) return this.loaded(() => this.run("POST", "/url", { url }));
+        await this.loaded(() => this.run("POST", "/url", { url: "about:blank" }));
+        await this.evaluate((src, [width, height]) => {
+            document.body.style.margin = "0";
+            const frame = document.body.appendChild(document.createElement("iframe"));
+            Object.assign(frame.style, { border: "0", display: "block", width: `${width}px`, height: `${height}px` });
+            frame.src = src;
+        }, url, this.frame);
+        await this.run("POST", "/frame", { id: 0 });
+        await this.waitFor(() => location.href !== "about:blank" && document.readyState === "complete");
+    }
+
+    reload() {
+        return this.loaded(() => this.evaluate(() => void location.reload()));
+    }
+
+    // Sizes the window so that the page's own area has the size asked, or
+    // puts the page in a frame of that size; the page is loaded again if
+    // it moves into or out of a frame.
+    async viewport(width, height) {
+        const url = await this.evaluate(() => location.href);
+        const framed = this.frame !== null;
+        await this.run("POST", "/frame", { id: null });
+        await this.run("POST", "/window/rect", { width, height });
+        const [innerWidth, innerHeight] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        await this.run("POST", "/window/rect", { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
+        const fits = await this.evaluate((w, h) => window.innerWidth === w && window.innerHeight === h, width, height);
+        if (!fits) await this.run("POST", "/window/rect", { width: 1280, height: 1024 });
+        this.frame = fits ? null : [width, height];
+        if ((framed || !fits) && url !== "about:blank") await this.goto(url);
+    }
+
+    // Runs `fn(...args)` in the page and gives what it returned, awaited.
+    async evaluate(fn, ...args) {
+        const script = `const done = arguments[arguments.length - 1];
+            Promise.resolve().then(() => (${fn}).apply(null, Array.from(arguments).slice(0, -1)))
+                .then((value) => done({ value }), (error) => done({ error: String(error) }));`;
+        const result = await this.run("POST", "/execute/async", { script, args });
+        if (result.error !== undefined) throw new Error(result.error);
+        return result.value;
+    }
+
+    // (A page that is being left may not answer: that is asked again.)
+    async waitFor(fn, ...args) {
+        const until = Date.now() + TIMEOUT;
+        for (let error = null; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
+            try {
+                if (await this.evaluate(fn, ...args)) return;
+                error = null;
+            } catch (thrown) {
+                error = thrown;
+            }
+            if (Date.now() > until) throw new Error(`Waited ${TIMEOUT} ms for ${fn}${error ? `: ${error.message}` : ""}`);
+        }
+    }
+
+    keys(values) {
+        return this.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard",
+            actions: values.map(([type, value]) => ({ type, value })) }] });
+    }
+
+    type(text) {
+        return this.keys([...text].flatMap((c) => [["keyDown", c], ["keyUp", c]]));
+    }
+
+    press(key) {
+        const value = KEYS[key] ?? key;
+        return this.keys([["keyDown", value], ["keyUp", value]]);
+    }
+
+    ctrl(key) {
+        const c = key.replace(/^Key/, "").toLowerCase();
+        return this.keys([["keyDown", KEYS.Control], ["keyDown", c], ["keyUp", c], ["keyUp", KEYS.Control]]);
+    }
+
+    async click(selector) {
+        const element = await this.run("POST", "/element", { using: "css selector", value: selector });
+        await this.run("POST", `/element/${Object.values(element)[0]}/click`, {});
+    }
+
+    tap() {
+        throw new Error("WebKitGTK has no touch screen");
+    }
+
+    insertText(text) {
+        return this.evaluate((t) => document.execCommand("insertText", false, t), text);
+    }
+
+    async screenshot(file) {
+        await writeFile(file, Buffer.from(await this.run("GET", "/screenshot"), "base64"));
+    }
+
+    async close() {}
+}
+
+// Starts `command` and waits for its standard output or error to match
+// `ready` (then gives the child and the match), or for `grace` ms.
+function startProcess(command, args, env, ready, grace) {
+    return new Promise((resolve, reject) => {
+        const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
+        let seen = "";
+        const timer = setTimeout(() => grace ? resolve({ child, match: null })
+            : (child.kill(), reject(new Error(`${command} did not start: ${seen}`))), grace ?? TIMEOUT);
+        const look = (chunk) => {
+            seen += chunk;
+            const match = seen.match(ready);
+            if (match) {
+                clearTimeout(timer);
+                resolve({ child, match });
+            }
+        };
+        child.stdout.on("data", look);
+        child.stderr.on("data", look);
+        child.on("error", (error) => {
+            clearTimeout(timer);
+            reject(error);
+        });
+        child.on("exit", (code) => {
+            clearTimeout(timer);
+            reject(new Error(`${command} ended (${code}) before it was ready: ${seen}`));
+        });
+    });
+}
