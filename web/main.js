@@ -1,7 +1,10 @@
 // The page: pick a program and it runs in the terminal, with the terminal's
 // usual line editing; when it ends, its exit status shows and it can run
-// again. The terminal fits its box, whatever the screen; buttons under it
-// do what Ctrl-D and Ctrl-C do, for keyboards that have no Ctrl.
+// again, below what it showed before, as at a console. Keys typed after
+// the end stay in the terminal, where they do nothing: they never reach
+// the page's buttons. The terminal fits its box, whatever the screen;
+// buttons under it do what Ctrl-D and Ctrl-C do, for keyboards that have
+// no Ctrl.
 //
 // Relies on: programs.js for the programs (imported first, so that they
 // load while the rest does), xterm.js and its fit add-on for the screen,
@@ -70,20 +73,26 @@ function setState(state, text) {
 }
 
 async function start(name) {
-    session?.controller.abort();
-    const s = { name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: [], waiting: null };
+    const last = session;
+    last?.controller.abort();
+    const s = { name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: [], waiting: null,
+        top: null, told: `${name} was stopped` };
     session = s;
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
     about.textContent = `${name} ${PROGRAMS[name]}.`;
     history.replaceState(null, "", `#${name}`);
     again.hidden = true;
-    endInput.hidden = stop.hidden = false;
-    // What the last program wrote is drawn first, so that none of it lands
-    // on the cleared screen.
+    endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
+    // What the last program wrote is drawn first, then a line that says how
+    // it ended; this run's text starts on the line after.
     await new Promise((resolve) => whenDrawn(resolve));
     if (session !== s) return;
-    term.reset();
-    term.write(REVERSE_WRAP);
+    if (last?.top) {
+        const column = term.buffer.active.cursorX;
+        await new Promise((resolve) => term.write(`${PLAIN}${column === 0 ? "" : "\r\n"}[${last.told}]\r\n`, resolve));
+        if (session !== s) return;
+    }
+    s.top = term.registerMarker(0);
     term.focus();
     setState("running", `${name} is running.`);
     const io = {
@@ -114,17 +123,19 @@ async function start(name) {
     if (session !== s) return; // another run took its place
     s.ended = true;
     performance.mark("end");
-    const told = exit === null ? `${name} was stopped by Ctrl-C.`
-        : exit === "failed" ? `${name} could not run.` : `${name} ended with exit status ${exit}.`;
+    s.told = exit === null ? `${name} was stopped by Ctrl-C`
+        : exit === "failed" ? `${name} could not run` : `${name} ended with exit status ${exit}`;
     whenDrawn(() => {
         if (session !== s) return;
         body.dataset.exit = exit === null ? "stopped" : String(exit);
-        setState("ended", told);
-        again.textContent = `Run ${name} again`;
+        setState("ended", `${s.told}.`);
+        // The buttons that stood for Ctrl-D and Ctrl-C stay where they were,
+        // so that a second tap on them does nothing; the focus stays where
+        // it was, unless it was on one of them.
         const focused = document.activeElement;
+        endInput.disabled = stop.disabled = true;
         again.hidden = false;
-        endInput.hidden = stop.hidden = true;
-        if (focused === term.textarea || focused === endInput || focused === stop) again.focus();
+        if (focused === endInput || focused === stop) again.focus();
     });
 }
 
@@ -159,6 +170,7 @@ function fitView() {
 }
 
 term.open(box);
+term.write(REVERSE_WRAP);
 fitView();
 new ResizeObserver(() => fit.fit()).observe(box);
 window.visualViewport?.addEventListener("resize", fitView);
@@ -180,13 +192,15 @@ for (const [button, key] of [[endInput, "\x04"], [stop, "\x03"]]) {
     button.addEventListener("click", () => type(key));
 }
 
-// For tests and for copying: the terminal's text, its wrapped rows joined
-// and each line's trailing blanks dropped, and the bytes of standard output.
+// For tests and for copying: the terminal's text since the program that
+// runs, or ran last, started (or all of it), its wrapped rows joined and
+// each line's trailing blanks dropped, and the bytes of standard output.
 window.dialogues = {
-    text() {
+    text(all = false) {
         const buffer = term.buffer.active;
         const lines = [];
-        for (let i = 0; i < buffer.length; i++) {
+        const top = all || !session?.top ? 0 : Math.max(session.top.line, 0); // gone past the scrollback: -1
+        for (let i = top; i < buffer.length; i++) {
             const row = buffer.getLine(i);
             const text = row.translateToString();
             if (row.isWrapped && lines.length !== 0) lines[lines.length - 1] += text;

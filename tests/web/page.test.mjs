@@ -237,6 +237,9 @@ describe(`the page in ${options.browser}`, () => {
         await page.click("#again");
         await waitFor("reading");
         assert.equal(await text(), "enter the size");
+        assert.match(await page.evaluate(() => window.dialogues.text(true)),
+            /enter the element in array\n9\nelement 45 found at 2 position\n\[findkey ended with exit status 0\]\nenter the size$/,
+            "the run before stays above, with how it ended");
         await page.type("1");
         await page.press("Enter");
         await waitFor("reading");
@@ -295,7 +298,7 @@ describe(`the page in ${options.browser}`, () => {
         await page.click("#eof"); // at the start of a line: the end of input
         await waitFor("ended");
         assert.equal((await stdout()).toString("latin1"), "enter the string\noriginal string is a b\nnew string is a&b\n");
-        assert.equal(await page.evaluate(() => document.getElementById("eof").hidden), true, "hidden once ended");
+        assert.equal(await page.evaluate(() => document.getElementById("eof").disabled), true, "off once ended");
         await start("findkey");
         await waitFor("reading");
         await page.type("4");
@@ -319,6 +322,63 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await exitStatus(), "stopped");
         assert.equal(await text(), "enter the string\na b^C");
         assert.equal(await page.evaluate(() => document.activeElement.id), "again", "the focus on a button that shows");
+    });
+
+    describe("keys typed past the end start nothing and leave the answer on screen", () => {
+        const answer = "enter the size 1 -18 .\nenter the element in array\nelement not found";
+        const typedOn = async () => {
+            await start("findkey");
+            await waitFor("reading");
+            await page.type("1 -18 .");
+            await page.press("Enter");
+            await waitFor("ended");
+        };
+        const unchanged = async () => {
+            await new Promise((resolve) => setTimeout(resolve, 200)); // time for a run to start, if one would
+            assert.equal(await state(), "ended");
+            assert.equal(await text(), answer);
+            assert.equal((await stdout()).toString("latin1"), "enter the size enter the element in array\nelement not found");
+        };
+
+        test("Enter, text and Ctrl-D in the terminal", async () => {
+            await typedOn();
+            assert.ok(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
+                "the terminal keeps the focus");
+            await page.press("Enter");
+            await page.type("-51");
+            await page.press("Enter");
+            await page.ctrl("KeyD");
+            await unchanged();
+        });
+
+        test("a second tap on End input, or on Stop", { skip: cannot.touch }, async () => {
+            await page.viewport(...PHONE, true);
+            try {
+                await start("spaceamp");
+                await waitFor("reading");
+                await page.type("x y");
+                await page.press("Enter");
+                await waitFor("ended");
+                await page.tap("#eof");
+                await page.tap("#stop");
+                await new Promise((resolve) => setTimeout(resolve, 200));
+                assert.equal(await state(), "ended");
+                assert.equal(await text(), "enter the string\nx y\noriginal string is x y\nnew string is x&y");
+            } finally {
+                await page.viewport(...DESKTOP);
+            }
+        });
+
+        test("Escape, then Enter, runs the program again below the answer", async () => {
+            await typedOn();
+            await page.press("Escape");
+            assert.equal(await page.evaluate(() => document.activeElement.id), "again");
+            await page.press("Enter");
+            await waitFor("reading");
+            assert.equal(await text(), "enter the size");
+            assert.ok((await page.evaluate(() => window.dialogues.text(true)))
+                .endsWith(`${answer}\n[findkey ended with exit status 0]\nenter the size`));
+        });
     });
 
     test("a pasted block of lines is read as typed lines are", { skip: cannot.paste }, async () => {
