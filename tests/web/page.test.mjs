@@ -473,30 +473,40 @@ describe(`the page in ${options.browser}`, () => {
             assert.equal(await text(), "enter the size 45^C");
         });
 
-        test("text put in without keys (a suggestion, dictation) is read once, as typed", async () => {
-            await start("spaceamp");
-            await waitFor("reading");
-            await page.type("hello ");
-            await page.insertText("world");
-            await page.type(" again");
-            await page.press("Enter");
-            await waitFor("ended");
-            assert.equal((await stdout()).toString("latin1"),
-                "enter the string\noriginal string is hello world again\nnew string is hello&world&again\n");
-            assert.equal(await text(), "enter the string\nhello world again\noriginal string is hello world again\n"
-                + "new string is hello&world&again");
-        });
-
-        test("text composed by an input method is read once", { skip: cannot.composition }, async () => {
-            await start("spaceamp");
-            await waitFor("reading");
-            await page.type("say ");
-            await page.compose(["w", "wo", "wor"], "world");
-            await page.press("Enter");
-            await waitFor("ended");
-            assert.equal((await stdout()).toString("latin1"),
-                "enter the string\noriginal string is say world\nnew string is say&world\n");
-        });
+        // Every way that a phone or a desktop puts text in, each between typed
+        // keys: the text reaches spaceamp once and in order, and the terminal
+        // echoes it as it was put in. (A composition here ends in an
+        // insertion, as a phone's keyboard ends a word.)
+        const paste = (text) => page.evaluate((t) => {
+            const data = new DataTransfer();
+            data.setData("text/plain", t);
+            document.querySelector("#terminal textarea")
+                .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+        }, text);
+        const WAYS = [
+            ["keys", false, "typed", (text) => page.type(text)],
+            ["an insertion (a suggestion, dictation)", false, "world", (text) => page.insertText(text)],
+            ["an insertion from the emoji pad", false, "\u{1F44B}\u00e9", (text) => page.insertText(text)],
+            ["a composition ended by an insertion", cannot.composition, "world",
+                (text) => page.compose(["w", "wo", "wor"], text)],
+            ["a paste", cannot.paste, "pasted words", paste],
+        ];
+        for (const [way, skip, words, put] of WAYS) {
+            test(`text put in by ${way} is read once, as typed`, { skip }, async () => {
+                await start("spaceamp");
+                await waitFor("reading");
+                await page.type("one ");
+                await put(words);
+                await page.type(" two");
+                await page.press("Enter");
+                await waitFor("ended");
+                const line = `one ${words} two`;
+                assert.equal((await stdout()).toString("utf8"),
+                    `enter the string\noriginal string is ${line}\nnew string is ${line.replaceAll(" ", "&")}\n`);
+                assert.equal(await text(), `enter the string\n${line}\noriginal string is ${line}\n`
+                    + `new string is ${line.replaceAll(" ", "&")}`);
+            });
+        }
 
         test("a finished dialogue, for the record", async () => {
             await check(CASES.find((row) => row.program === "spaceamp" && row.name === "spaces between words"));
