@@ -8,13 +8,15 @@
 //
 // Relies on: programs.js for the programs (imported first, so that they
 // load while the rest does), xterm.js and its fit add-on for the screen,
-// line-discipline.js for the keys, text-input.js for text that comes
+// line-discipline.js for the keys, output-record.js for what is kept of
+// the output, text-input.js for text that comes
 // without keys, wasi.js to run a program, sw.js (when the browser takes
 // it) to keep the page for offline use.
 import { first, program, PROGRAMS } from "./programs.js";
 import { Terminal } from "./vendor/xterm.mjs";
 import { FitAddon } from "./vendor/addon-fit.mjs";
 import { LineDiscipline } from "./line-discipline.js";
+import { OutputRecord } from "./output-record.js";
 import { onInsertedText } from "./text-input.js";
 import { run } from "./wasi.js";
 
@@ -28,6 +30,8 @@ const PLAIN = "\x1b[0m";
 // Backspace at the start of a row goes back to the end of the row before
 // when the line wrapped there, so that a long line can be edited.
 const REVERSE_WRAP = "\x1b[?45h";
+// The most of a line being typed that is shown again after a notice.
+const REPRINT = 1024;
 
 const term = new Terminal({
     convertEol: true, // a newline starts the next line at its first column, as a terminal's output does
@@ -75,7 +79,7 @@ function setState(state, text) {
 async function start(name) {
     const last = session;
     last?.controller.abort();
-    const s = { name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: [], waiting: null,
+    const s = { name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: new OutputRecord(), waiting: null,
         top: null, told: `${name} was stopped` };
     session = s;
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
@@ -109,7 +113,7 @@ async function start(name) {
             });
         },
         write(fd, bytes) {
-            if (fd === 1) s.stdout.push(bytes);
+            if (fd === 1) s.stdout.add(bytes);
             return show(bytes, fd === 2);
         },
     };
@@ -143,8 +147,15 @@ async function start(name) {
 function type(data) {
     const s = session;
     if (s === null || s.ended) return;
-    const { echo, interrupt } = s.discipline.type(data);
+    const { echo, interrupt, refused } = s.discipline.type(data);
     term.write(echo);
+    if (refused !== 0) {
+        // Said on a line of its own, then the line being typed shown again,
+        // or the end of it.
+        const line = s.discipline.typed;
+        const shown = line.length <= REPRINT ? line : `…${line.slice(-REPRINT)}`;
+        term.write(`${RED}\r\n[input full: ${refused} characters refused]${PLAIN}\r\n${shown}`);
+    }
     if (interrupt) {
         s.controller.abort();
     } else if (s.waiting && s.discipline.ready) {
@@ -194,7 +205,9 @@ for (const [button, key] of [[endInput, "\x04"], [stop, "\x03"]]) {
 
 // For tests and for copying: the terminal's text since the program that
 // runs, or ran last, started (or all of it), its wrapped rows joined and
-// each line's trailing blanks dropped, and the bytes of standard output.
+// each line's trailing blanks dropped; the last bytes of standard output
+// (all of them, up to a megabyte), and the count and CRC-32 of all; and
+// the bytes that the page keeps of them and of the input not yet read.
 window.dialogues = {
     text(all = false) {
         const buffer = term.buffer.active;
@@ -208,7 +221,9 @@ window.dialogues = {
         }
         return lines.map((line) => line.trimEnd()).join("\n").trimEnd();
     },
-    stdout: () => session === null ? [] : session.stdout.flatMap((bytes) => [...bytes]),
+    stdout: () => session === null ? [] : [...session.stdout.tail()],
+    output: () => ({ total: session?.stdout.total ?? 0, crc32: session?.stdout.crc32 ?? 0 }),
+    kept: () => ({ output: session?.stdout.tail().length ?? 0, input: session?.discipline.kept ?? 0 }),
 };
 
 start(first);

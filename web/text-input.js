@@ -25,5 +25,6 @@ export function onInsertedText(textarea, insert) {
     on("input", (event) => {
         if (event.inputType !== "insertText" || !event.data || event.isComposing || keyDown || composing) return;
         insert(event.data);
+        textarea.value = ""; // as the terminal does at Enter: what was sent is not kept
     });
 }

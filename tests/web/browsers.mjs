@@ -143,9 +143,11 @@ class PuppeteerPage {
     // committed as `text` (Chromium only).
     async compose(steps, text) {
         const session = await this.page.createCDPSession();
+        // (With a pause between the steps, as a person's input method makes.)
         for (const step of steps) {
             await session.send("Input.imeSetComposition", { text: step, selectionStart: step.length,
                 selectionEnd: step.length });
+            await new Promise((resolve) => setTimeout(resolve, 50));
         }
         await session.send("Input.insertText", { text });
         await session.detach();

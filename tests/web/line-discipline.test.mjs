@@ -72,3 +72,46 @@ test("ready tells whether a read would get something", () => {
     discipline.read(100);
     assert.equal(discipline.ready, false);
 });
+
+// What is typed and not yet read is kept up to a bound of 8 bytes here:
+// the characters beyond it are refused and counted; a newline always fits
+// after the last character taken; a read makes room again.
+const BOUNDED = [
+    // name, keys, echo, refused, reads
+    ["up to the bound, all is taken", ["abcdef\r"], "abcdef\r\n", 0, ["abcdef\n"]],
+    ["a line that reaches it is cut, and told", ["abcdefghij\r"], "abcdefg\r\n", 3, ["abcdefg\n"]],
+    ["a character of several bytes counts them all", ["abcde€\r"], "abcde\r\n", 1, ["abcde\n"]],
+    ["lines not yet read count", ["abc\rdefgh\r"], "abc\r\ndef\r\n", 2, ["abc\n", "def\n"]],
+    ["with the bound full, even Enter is refused", ["abc\rdef\r\r"], "abc\r\ndef\r\n", 1, ["abc\n", "def\n"]],
+    ["Backspace makes room", ["abcdefg\x7fxy\r"], "abcdefg\b \bx\r\n", 1, ["abcdefx\n"]],
+    ["Ctrl-U makes room", ["abcdefg\x15abcdefg\r"], "abcdefg" + "\b \b".repeat(7) + "abcdefg\r\n", 0, ["abcdefg\n"]],
+];
+
+for (const [name, keys, echo, refused, reads] of BOUNDED) {
+    test(`a bound of 8 bytes: ${name}`, () => {
+        const discipline = new LineDiscipline(8);
+        let shown = "";
+        let count = 0;
+        for (const key of keys) {
+            const typed = discipline.type(key);
+            shown += typed.echo;
+            count += typed.refused;
+            assert.ok(discipline.kept <= 8, `${discipline.kept} bytes kept`);
+        }
+        const got = [];
+        for (let bytes; (bytes = discipline.read(100)) !== null;) got.push(decoder.decode(bytes));
+        assert.equal(shown, echo);
+        assert.equal(count, refused);
+        assert.deepEqual(got, reads);
+        assert.equal(discipline.kept, 0, "nothing kept once all is read");
+    });
+}
+
+test("a read makes room for more", () => {
+    const discipline = new LineDiscipline(8);
+    assert.equal(discipline.type("abcdefg\r").refused, 0);
+    assert.equal(discipline.type("x").refused, 1);
+    assert.equal(decoder.decode(discipline.read(4)), "abcd");
+    assert.equal(discipline.type("xyz\r").refused, 0);
+    assert.equal(discipline.kept, 8);
+});

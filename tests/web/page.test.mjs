@@ -20,6 +20,7 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { crc32 } from "node:zlib";
 import { parseArgs } from "node:util";
 
 import { CANNOT, launch } from "./browsers.mjs";
@@ -164,7 +165,7 @@ async function flood() {
     await page.press("Enter");
     await waitFor("reading");
     await page.ctrl("KeyD");
-    await page.waitFor(() => window.dialogues.stdout().length > 1 << 20);
+    await page.waitFor(() => window.dialogues.output().total > 1 << 20);
 }
 
 async function exitStatus() {
@@ -287,6 +288,32 @@ describe(`the page in ${options.browser}`, () => {
         await waitFor("ended");
         assert.equal(await text(), " sum= 99");
         assert.equal(await exitStatus(), "0");
+    });
+
+    test("what the page keeps of a flood and of a long insertion stays within its bound", async () => {
+        const BOUND = 1 << 20;
+        await flood();
+        await page.waitFor(() => window.dialogues.output().total > 4 << 20);
+        await page.ctrl("KeyC");
+        await waitFor("ended");
+        const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
+        const kept = await page.evaluate(() => window.dialogues.kept());
+        assert.ok(kept.output <= BOUND, `${kept.output} bytes of output kept`);
+        const prompt = "enter the element in array\n";
+        const all = Buffer.from(("enter the size 2000000000\n" + prompt.repeat(Math.ceil(total / prompt.length)))
+            .replace("2000000000\n", "").slice(0, total), "latin1");
+        assert.equal(digest, crc32(all), "the CRC-32 of all the output");
+        assert.deepEqual(await stdout(), all.subarray(total - kept.output), "the last bytes");
+
+        await start("spaceamp");
+        await waitFor("reading");
+        await page.insertText("x".repeat(BOUND + 1000));
+        await page.waitFor(() => window.dialogues.text(true).includes("[input full: 1001 characters refused]"));
+        assert.ok((await page.evaluate(() => window.dialogues.kept())).input < BOUND, "input kept");
+        await page.press("Enter");
+        await waitFor("ended");
+        assert.equal((await page.evaluate(() => window.dialogues.output())).total,
+            "enter the string\n".length + 2 * (BOUND - 1) + "original string is \nnew string is \n".length);
     });
 
     test("the buttons under the terminal end the input and stop the program", async () => {
