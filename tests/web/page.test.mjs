@@ -524,6 +524,8 @@ describe(`the page in ${options.browser}`, () => {
                 await waitFor("reading");
                 await page.type("one ");
                 await put(words);
+                // The next key once the words show, as a person types it.
+                await page.waitFor((w) => window.dialogues.text().endsWith(w), words);
                 await page.type(" two");
                 await page.press("Enter");
                 await waitFor("ended");
