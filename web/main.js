@@ -79,8 +79,12 @@ function setState(state, text) {
 async function start(name) {
     const last = session;
     last?.controller.abort();
-    const s = { name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: new OutputRecord(), waiting: null,
-        top: null, told: `${name} was stopped` };
+    const s = {
+        name, controller: new AbortController(), discipline: new LineDiscipline(), stdout: new OutputRecord(),
+        waiting: null, // resumes the read that waits for a line
+        top: null, // a marker on the run's first line
+        told: `${name} was stopped`, // how it ended, once it has
+    };
     session = s;
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
     about.textContent = `${name} ${PROGRAMS[name]}.`;
