@@ -42,13 +42,13 @@ export class LineDiscipline {
                     refused++;
                     continue;
                 }
-                this.#hand(this.#line + "\n");
+                this.#hand("\n");
                 echo += "\r\n";
             } else if (c === "\x04") { // Ctrl-D
-                this.#hand(this.#line);
+                this.#hand("");
             } else if (c === "\x7f" || c === "\b") {
                 if (this.#line !== "") {
-                    const last = [...this.#line].at(-1);
+                    const [last] = this.#line.match(/.$/su);
                     this.#line = this.#line.slice(0, -last.length);
                     this.#kept -= size(last);
                     echo += ERASE;
@@ -76,10 +76,10 @@ export class LineDiscipline {
         return { echo, interrupt, refused };
     }
 
-    #hand(line) {
-        const bytes = encoder.encode(line);
-        this.#ready.push(bytes);
-        this.#kept += bytes.length - encoder.encode(this.#line).length;
+    // Hands the line over, with `end` after it.
+    #hand(end) {
+        this.#ready.push(encoder.encode(this.#line + end));
+        this.#kept += end.length;
         this.#line = "";
     }
 

@@ -174,21 +174,20 @@ function type(data) {
 // The terminal takes as many columns and rows as its box holds, and fits
 // again when the box changes size: the window resized, a phone turned.
 // While an on-screen keyboard covers part of the window, the box is made
-// to fit the part that shows.
+// to fit the part that shows (in the page's pixels: a pinch zoom covers
+// nothing).
 const fit = new FitAddon();
 term.loadAddon(fit);
-function fitView() {
+function followKeyboard() {
     const viewport = window.visualViewport;
-    const covered = viewport && viewport.height < window.innerHeight - 1;
-    document.documentElement.style.setProperty("--visible", covered ? `${viewport.height}px` : null);
-    fit.fit();
+    const shown = viewport.height * viewport.scale;
+    document.documentElement.style.setProperty("--visible", shown < window.innerHeight - 1 ? `${shown}px` : null);
 }
 
 term.open(box);
 term.write(REVERSE_WRAP);
-fitView();
-new ResizeObserver(() => fit.fit()).observe(box);
-window.visualViewport?.addEventListener("resize", fitView);
+new ResizeObserver(() => fit.fit()).observe(box); // (also once, now)
+window.visualViewport?.addEventListener("resize", followKeyboard);
 term.onData(type);
 onInsertedText(term.textarea, type);
 // Escape leaves the terminal, which otherwise keeps Tab for itself.
@@ -227,7 +226,7 @@ window.dialogues = {
     },
     stdout: () => session === null ? [] : [...session.stdout.tail()],
     output: () => ({ total: session?.stdout.total ?? 0, crc32: session?.stdout.crc32 ?? 0 }),
-    kept: () => ({ output: session?.stdout.tail().length ?? 0, input: session?.discipline.kept ?? 0 }),
+    kept: () => ({ output: session?.stdout.kept ?? 0, input: session?.discipline.kept ?? 0 }),
 };
 
 start(first);

@@ -43,6 +43,11 @@ export class OutputRecord {
         return (this.#crc ^ 0xffffffff) >>> 0;
     }
 
+    // The number of bytes kept.
+    get kept() {
+        return Math.min(this.total, this.#tail.length);
+    }
+
     // The last bytes kept: all of them while the output fits the bound.
     tail() {
         const ring = this.#tail;

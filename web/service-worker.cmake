@@ -13,5 +13,5 @@ endforeach()
 string(SHA256 build "${content}")
 string(SUBSTRING ${build} 0 16 build)
 # The page itself, under the address of its folder.
-set(files "\n    \"./\",${listed}\n")
+set(listed "\n    \"./\",${listed}\n")
 configure_file(${template} ${page}/sw.js @ONLY)

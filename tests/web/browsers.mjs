@@ -164,23 +164,19 @@ class PuppeteerPage {
     screenshot(file) {
         return this.page.screenshot({ path: file });
     }
-
-    close() {
-        return this.page.close();
-    }
 }
 
 // WebKit through the W3C WebDriver protocol, over plain HTTP.
 class WebKit {
     static async launch(executable) {
         const display = await startProcess("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            {}, /^(\d+)\n/);
+            /^(\d+)\n/);
         const xvfb = display.child;
         const port = 4400 + (process.pid % 1000);
         let driver;
         try {
-            driver = (await startProcess(executable, [`--port=${port}`, "--host=127.0.0.1"],
-                { DISPLAY: `:${display.match[1]}` }, /Listening|listening/, 500)).child;
+            driver = spawn(executable, [`--port=${port}`, "--host=127.0.0.1"],
+                { env: { ...process.env, DISPLAY: `:${display.match[1]}` }, stdio: "ignore" });
             const browser = new WebKit(xvfb, driver, `http://127.0.0.1:${port}`);
             await browser.startSession();
             return browser;
@@ -199,7 +195,7 @@ class WebKit {
     }
 
     async startSession() {
-        for (let tries = 0; ; tries++) { // until the driver listens
+        for (let tries = 0; ; tries++) { // until the driver listens: it says nothing when it does
             try {
                 await this.command("GET", "/status");
                 break;
@@ -358,18 +354,18 @@ class WebKitPage {
     async screenshot(file) {
         await writeFile(file, Buffer.from(await this.run("GET", "/screenshot"), "base64"));
     }
-
-    async close() {}
 }
 
 // Starts `command` and waits for its standard output or error to match
-// `ready` (then gives the child and the match), or for `grace` ms.
-function startProcess(command, args, env, ready, grace) {
+// `ready`; then gives the child and the match.
+function startProcess(command, args, ready) {
     return new Promise((resolve, reject) => {
-        const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: ["ignore", "pipe", "pipe"] });
+        const child = spawn(command, args, { stdio: ["ignore", "pipe", "pipe"] });
         let seen = "";
-        const timer = setTimeout(() => grace ? resolve({ child, match: null })
-            : (child.kill(), reject(new Error(`${command} did not start: ${seen}`))), grace ?? TIMEOUT);
+        const timer = setTimeout(() => {
+            child.kill();
+            reject(new Error(`${command} did not start: ${seen}`));
+        }, TIMEOUT);
         const look = (chunk) => {
             seen += chunk;
             const match = seen.match(ready);

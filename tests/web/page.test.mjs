@@ -168,6 +168,14 @@ async function flood() {
     await page.waitFor(() => window.dialogues.output().total > 1 << 20);
 }
 
+// A paste into the terminal, as the browser sends it.
+const paste = (text) => page.evaluate((t) => {
+    const data = new DataTransfer();
+    data.setData("text/plain", t);
+    document.querySelector("#terminal textarea")
+        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+}, text);
+
 async function exitStatus() {
     return page.evaluate(() => document.body.dataset.exit);
 }
@@ -411,12 +419,7 @@ describe(`the page in ${options.browser}`, () => {
     test("a pasted block of lines is read as typed lines are", { skip: cannot.paste }, async () => {
         await start("findkey");
         await waitFor("reading");
-        await page.evaluate(() => {
-            const data = new DataTransfer();
-            data.setData("text/plain", "3\n7\n45\n9\n");
-            document.querySelector("#terminal textarea")
-                .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-        });
+        await paste("3\n7\n45\n9\n");
         await waitFor("ended");
         const prompt = "enter the element in array\n";
         assert.equal((await stdout()).toString("latin1"),
@@ -504,12 +507,6 @@ describe(`the page in ${options.browser}`, () => {
         // keys: the text reaches spaceamp once and in order, and the terminal
         // echoes it as it was put in. (A composition here ends in an
         // insertion, as a phone's keyboard ends a word.)
-        const paste = (text) => page.evaluate((t) => {
-            const data = new DataTransfer();
-            data.setData("text/plain", t);
-            document.querySelector("#terminal textarea")
-                .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
-        }, text);
         const WAYS = [
             ["keys", false, "typed", (text) => page.type(text)],
             ["an insertion (a suggestion, dictation)", false, "world", (text) => page.insertText(text)],
