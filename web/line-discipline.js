@@ -25,7 +25,7 @@ export class LineDiscipline {
     #bound; // bytes of the line and of the lines not yet read, at most
     #kept = 0; // bytes of them now
 
-    constructor(bound = 1 << 20) {
+    constructor(bound = 1 << 16) {
         this.#bound = bound;
     }
 

@@ -49,6 +49,7 @@ class Puppeteer {
             browser: name === "firefox" ? "firefox" : "chrome",
             executablePath: executable,
             headless: true,
+            protocolTimeout: 60_000, // a page that stops answering fails its test, not the run
             args: name === "firefox" ? [] : CHROMIUM_ARGS,
         });
         return new Puppeteer(name, browser);

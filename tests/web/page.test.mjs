@@ -299,9 +299,10 @@ describe(`the page in ${options.browser}`, () => {
     });
 
     test("what the page keeps of a flood and of a long insertion stays within its bound", async () => {
-        const BOUND = 1 << 20;
+        const BOUND = 1 << 20; // of output
+        const INPUT = 1 << 16; // of input
         await flood();
-        await page.waitFor(() => window.dialogues.output().total > 4 << 20);
+        await page.waitFor(() => window.dialogues.output().total > 2 << 20);
         await page.ctrl("KeyC");
         await waitFor("ended");
         const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
@@ -315,13 +316,13 @@ describe(`the page in ${options.browser}`, () => {
 
         await start("spaceamp");
         await waitFor("reading");
-        await page.insertText("x".repeat(BOUND + 1000));
+        await page.insertText("x".repeat(INPUT + 1000));
         await page.waitFor(() => window.dialogues.text(true).includes("[input full: 1001 characters refused]"));
-        assert.ok((await page.evaluate(() => window.dialogues.kept())).input < BOUND, "input kept");
+        assert.ok((await page.evaluate(() => window.dialogues.kept())).input < INPUT, "input kept");
         await page.press("Enter");
         await waitFor("ended");
         assert.equal((await page.evaluate(() => window.dialogues.output())).total,
-            "enter the string\n".length + 2 * (BOUND - 1) + "original string is \nnew string is \n".length);
+            "enter the string\n".length + 2 * (INPUT - 1) + "original string is \nnew string is \n".length);
     });
 
     test("the buttons under the terminal end the input and stop the program", async () => {
