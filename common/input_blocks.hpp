@@ -2,8 +2,10 @@
 // that stand on it: the buffer and where the next unread byte is, refills,
 // waits, reads straight into other memory, and bytes handed back.
 //
-// Before each wait for input the program's output is flushed, so a prompt
-// is always shown before the program waits for its reply. Whatever was
+// Before each read that may wait for input (from anything but a file) the
+// program's output is flushed, so a prompt is always shown before the
+// program waits for its reply; a file is read without a wait, and its
+// answers' prompts go out in as few writes as the output allows. Whatever was
 // read ahead and not used is handed back to a seekable input by release(),
 // so the next reader of a shared file starts right after the last
 // character used. With Windows' line ends, Ctrl-Z ends the input, as in the
@@ -47,6 +49,7 @@ public:
     {
         std::memset(buf_, stop, stops);
         sys::binary(0);
+        file_ = sys::seekable(0);
     }
     Input(const Input&) = delete;
     Input& operator=(const Input&) = delete;
@@ -89,7 +92,8 @@ public:
     {
         if (ended_)
             return 0;
-        out_.flush(); // the program is about to wait: show what it has said
+        if (!file_)
+            out_.flush(); // the program may be about to wait: show what it has said
         const long long got = sys::read_some(0, p, n);
         if (got <= 0) {
             error_ = got < 0 ? errno : 0;
@@ -101,6 +105,9 @@ public:
 
     // True once the input has ended, or failed.
     bool ended() const { return ended_; }
+
+    // True when standard input is a file, which can go back to bytes read.
+    bool file() const { return file_; }
 
     // Hands back n bytes that fill() read past what is used: to a file,
     // which goes back to them (`file`: seekable), or else into the buffer,
@@ -136,6 +143,7 @@ private:
     std::size_t end_ = 0; // end of the bytes to use
     std::size_t filled_ = 0; // end of the bytes read
     bool ended_ = false;
+    bool file_ = false;
     int error_ = 0; // of the read that ended the input
     // Static, as there is one standard input: a program then runs in a
     // small stack.

@@ -1,75 +1,140 @@
-// The decimal integers that lie wholly within 64 bytes of text, found all
-// at once as bit masks (bit i for the byte at p + i), and which of them
-// equal a given value: pure computation, with no input, output or state.
+// The decimal integers that lie wholly within a block of text, counted 64
+// bytes (a window) at a time with bit masks, one bit a byte, and the first
+// of them that equals a given value: pure computation, with no input,
+// output or state.
 //
 // A number here is what scanf's "%d" reads, in the plain form that most
 // input has: a run of digits, with one sign right before it or none, and
-// only white space between one number and the next. The window stops at
-// the first byte that would need a closer look: one that is none of those
-// (a letter, a zero byte), or a sign with no digit right after it. A number
-// that the stop, or the window's end, cuts off is not whole, and is left
-// for the reader's byte-by-byte path.
+// only white space between one number and the next. The scan stops at the
+// first byte that would need a closer look: one that is none of those (a
+// letter, a zero byte), or a sign with no digit right after it. A number
+// that the stop, or the block's last whole window, cuts off is not whole,
+// and is left for the reader's byte-by-byte path.
 //
-// Relies on: classes.hpp for the classes of 64 bytes.
+// Windows follow one another without overlap; what one window needs of
+// the one before (whether its last byte was a digit, a sign, or one of the
+// key's last two digits) is carried over in a few bits. A number is
+// counted where the byte after it is seen, so a number that runs on past
+// a window's end counts in the next.
+//
+// Relies on: classes.hpp for the classes of 64 bytes, with the set of
+// classes given as a template argument.
 #pragma once
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 
 #include "classes.hpp"
 
 namespace console {
 
-// The numbers of one window.
-struct NumberWindow {
-    std::uint64_t digits = 0; // every digit in the window, whole numbers or not
-    std::uint64_t ends = 0; // the last digit of each whole number
-    std::uint64_t negatives = 0; // the byte right after the last digit of each number with a minus
-    unsigned stop = 64; // the first byte that needs a closer look; 64 when none does
+// What a scan found.
+struct BlockNumbers {
+    std::int32_t count = 0; // whole numbers, up to the most asked for
+    std::int32_t first_equal = 0; // the place among them of the first equal to the key; count when none is
+    std::size_t used = 0; // bytes up to the end of the last of them: where reading goes on
 };
 
-// Finds the numbers in the 64 bytes at p.
-inline NumberWindow find_numbers(const char* p)
-{
-    const ByteClasses c = classify(p);
-    const std::uint64_t odd = ~(c.digits | c.signs | c.spaces) | (c.signs & ~(c.digits >> 1));
-    NumberWindow w;
-    w.digits = c.digits;
-    w.stop = static_cast<unsigned>(std::countr_zero(odd));
-    // A number ends where a non-digit follows its last digit: at the stop
-    // at the latest, and before the window's last byte, whose next byte is
-    // not known.
-    const unsigned whole = w.stop < 63 ? w.stop : 63;
-    w.ends = c.digits & ~(c.digits >> 1) & ((std::uint64_t{1} << whole) - 1);
-    // One added at the first digit after a minus carries through the digits
-    // and stops right after the last: where the number ends.
-    w.negatives = (c.digits + (c.minuses << 1)) & ~c.digits;
-    return w;
-}
+namespace number_window {
 
-// The bits of w.ends for the numbers of the 64 bytes at p whose value is
-// `key` (|key| below 100,000,000): the key's digits end them, only zeros
-// come before those, and the sign is the key's.
-inline std::uint64_t ends_equal_to(const char* p, const NumberWindow& w, std::int32_t key)
+// True when the number whose last digit is at `last` equals `key`: it
+// ends in the key's digits, only zeros come before those, and its sign
+// is the key's. The number starts at `start` at the earliest.
+inline bool equals(const char* start, const char* last, std::int32_t key)
 {
-    // Numbers whose last digits are the key's, last to first.
-    std::uint64_t match = w.ends;
     auto magnitude = static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
-    unsigned length = 0;
+    const char* p = last;
     do {
-        match &= bytes_equal(p, static_cast<char>('0' + magnitude % 10)) << length++;
+        if (p < start || *p != static_cast<char>('0' + magnitude % 10))
+            return false;
+        --p;
         magnitude /= 10;
     } while (magnitude != 0);
-    std::uint64_t key_digits = 0; // where those digits are
-    for (unsigned i = 0; i < length; ++i)
-        key_digits |= match >> i;
-    // A digit other than a leading zero or the key's carries a one added
-    // there through the rest of its number, to the byte right after it.
-    const std::uint64_t others = w.digits & ~bytes_equal(p, '0') & ~key_digits;
-    const std::uint64_t spoilt = ((w.digits + others) & ~w.digits) >> 1;
-    const std::uint64_t negative = w.negatives >> 1;
-    match &= ~spoilt;
-    return key < 0 ? match & negative : key > 0 ? match & ~negative : match;
+    while (p >= start && *p == '0')
+        --p;
+    if (p >= start && *p >= '0' && *p <= '9')
+        return false;
+    const bool negative = p >= start && *p == '-';
+    return key == 0 || negative == (key < 0);
+}
+
+} // namespace number_window
+
+// Counts the whole numbers in the first n bytes at p, up to `most` (at
+// least 1) of them, window after window while whole windows are left, and
+// finds the first one equal to `key` (|key| below 100,000,000). The byte
+// before p is taken to be neither a digit nor a sign, as it is where the
+// last number read ended. Classes is a set of classes of classes.hpp.
+template <class Classes> [[gnu::always_inline]] inline BlockNumbers scan_numbers(
+    const char* p, std::size_t n, std::int32_t most, std::int32_t key)
+{
+    constexpr std::size_t window = 64;
+    // The key's last digit, and the one before it (none: any byte).
+    const auto magnitude = static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
+    const auto last_digit = static_cast<char>('0' + magnitude % 10);
+    const auto digit_before = static_cast<char>('0' + magnitude / 10 % 10);
+    const bool one_digit = magnitude < 10;
+
+    BlockNumbers found;
+    found.first_equal = -1;
+    // What a window needs of the one before it, in its lowest bits.
+    struct {
+        std::uint64_t digit = 0; // its last byte a digit
+        std::uint64_t sign = 0; // its last byte a sign
+        std::uint64_t last = 0; // its last byte the key's last digit
+        std::uint64_t before = 0; // its last two bytes the key's digit before the last
+    } carry;
+    for (std::size_t at = 0; n - at >= window; at += window) {
+        const char* w = p + at;
+        const ByteClasses c = Classes::classify(w);
+        // The byte after each number: not a digit, after a digit.
+        std::uint64_t after = ~c.digits & (c.digits << 1 | carry.digit);
+        // Where to stop: at a byte that is none of the classes, or right
+        // after a sign that no digit follows. Whatever ends at or before
+        // it counts; with no stop, all do.
+        const std::uint64_t stop = c.others | (~c.digits & (c.signs << 1 | carry.sign));
+        after &= stop ^ (stop - 1);
+        std::int32_t count = std::popcount(after);
+        const std::int32_t wanted = most - found.count;
+        const bool last_window = stop != 0 || count >= wanted;
+        if (count > wanted) { // only the first of them
+            std::uint64_t rest = after;
+            for (std::int32_t left = wanted; left > 0; --left)
+                rest &= rest - 1;
+            after &= ~rest;
+            count = wanted;
+        }
+        if (found.first_equal < 0) {
+            // Numbers that end in the key's last two digits: seldom more than
+            // a few in a hundred, each then looked at byte by byte.
+            const std::uint64_t last = Classes::equal(w, last_digit);
+            std::uint64_t maybe = after & (last << 1 | carry.last);
+            if (!one_digit) {
+                const std::uint64_t before = Classes::equal(w, digit_before);
+                maybe &= before << 2 | carry.before;
+                carry.before = before >> 62;
+            }
+            carry.last = last >> 63;
+            for (; maybe != 0; maybe &= maybe - 1) {
+                const auto end = static_cast<unsigned>(std::countr_zero(maybe));
+                if (number_window::equals(p, w + end - 1, key)) {
+                    found.first_equal = found.count + std::popcount(after & ((std::uint64_t{1} << end) - 1));
+                    break;
+                }
+            }
+        }
+        if (after != 0)
+            found.used = at + static_cast<unsigned>(63 - std::countl_zero(after));
+        found.count += count;
+        if (last_window)
+            break;
+        carry.digit = c.digits >> 63;
+        carry.sign = c.signs >> 63;
+    }
+    if (found.first_equal < 0)
+        found.first_equal = found.count;
+    return found;
 }
 
 } // namespace console

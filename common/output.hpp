@@ -75,7 +75,7 @@ public:
             start_run(s);
         for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
             if (run_ == run_most_) [[unlikely]]
-                flush(); // full
+                flush(); // as long as one write should be
             const std::size_t now = std::min(left, run_most_ - run_);
             run_ += now;
             left -= now;
@@ -102,8 +102,6 @@ public:
         else if (error_ == 0)
             error_ = sys::write_all(1, {buf_, used_});
         used_ = 0;
-        if (running_) // the run goes on, with the whole buffer's room
-            run_most_ = sizeof buf_ / (run_text_.size() + 1);
         return error_ == 0;
     }
 
@@ -153,45 +151,65 @@ private:
     // call them stays small enough to be inlined.
     CONSOLE_OUT_OF_LINE void write_with_run()
     {
-        if (run_ * (run_text_.size() + 1) <= small_run)
+        if (run_ * line() <= small_run)
             copy_run(); // where writing two blocks would cost more than a copy
+        // The run's lines, all alike: those that do not fill a block of
+        // copies, then whole blocks, each written from the same copies.
+        const std::size_t whole = run_ / block_lines();
+        const std::string_view rest = copies(run_ % block_lines());
+        const std::string_view block = whole != 0 ? copies(block_lines()) : std::string_view{};
+        std::string_view first{buf_, used_};
+        if (!first.empty() && !rest.empty()) {
+            if (error_ == 0)
+                error_ = sys::write_all(1, first, rest);
+            first = {};
+        } else if (first.empty()) {
+            first = rest;
+        }
         if (error_ == 0)
-            error_ = sys::write_all(1, {buf_, used_}, run_bytes());
+            error_ = sys::write_all(1, first, block, whole);
         run_ = 0;
     }
 
-    // The bytes of the run: as many copies of its text and a newline as it
-    // holds, from the start of run_copies_, where each copy is made once.
-    std::string_view run_bytes()
+    // A line of the run: its text and a newline.
+    std::size_t line() const { return run_text_.size() + 1; }
+
+    // How many lines of the run run_copies_ holds when full.
+    std::size_t block_lines() const { return sizeof run_copies_ / line(); }
+
+    // The first n lines of the run (at most a block's), from the start of
+    // run_copies_, where each copy is made once.
+    std::string_view copies(std::size_t n)
     {
-        const std::size_t line = run_text_.size() + 1;
         if (run_text_.data() != copied_text_.data() || run_text_.size() != copied_text_.size()) {
             copied_text_ = run_text_;
             copies_ = 0;
         }
-        for (; copies_ < run_; ++copies_) {
-            std::memcpy(run_copies_ + copies_ * line, run_text_.data(), run_text_.size());
-            run_copies_[copies_ * line + run_text_.size()] = '\n';
+        for (; copies_ < n; ++copies_) {
+            std::memcpy(run_copies_ + copies_ * line(), run_text_.data(), run_text_.size());
+            run_copies_[copies_ * line() + run_text_.size()] = '\n';
         }
-        return {run_copies_, run_ * line};
+        return {run_copies_, n * line()};
     }
 
-    // The run's bytes join the buffer, which has room for them.
+    // The run's bytes join the buffer, when it has room for them.
     void copy_run()
     {
-        if (run_ == 0)
+        if (run_ == 0 || run_ * line() > sizeof buf_ - used_)
             return;
-        const std::string_view bytes = run_bytes();
+        const std::string_view bytes = copies(run_);
         std::memcpy(buf_ + used_, bytes.data(), bytes.size());
         used_ += bytes.size();
         run_ = 0;
-        run_most_ = (sizeof buf_ - used_) / (run_text_.size() + 1);
     }
 
-    // Ends the run, before other output.
+    // Ends the run, before other output: into the buffer when it fits, or
+    // else written.
     CONSOLE_OUT_OF_LINE void end_run()
     {
         copy_run();
+        if (run_ != 0)
+            flush();
         run_most_ = 0;
         run_text_ = {};
         running_ = false;
@@ -205,7 +223,7 @@ private:
             end_run();
         running_ = true;
         run_text_ = s;
-        run_most_ = (sizeof buf_ - used_) / (s.size() + 1);
+        run_most_ = block_lines() * blocks_a_write;
     }
 
     // Writes straight to standard output, past the buffer.
@@ -247,13 +265,15 @@ private:
     // small stack.
     static inline char buf_[CONSOLE_OUTPUT_BUFFER];
     // A run of one text, each with a newline, that comes after the bytes of
-    // the buffer and, with them, fits in it: the prompts of a dialogue whose
-    // answers are at hand. It is kept as a count and written from
-    // run_copies_, where the copies are made once, not one a prompt.
+    // the buffer: the prompts of a dialogue whose answers are at hand. It
+    // is kept as a count and written from run_copies_, where the copies are
+    // made once, not one a prompt, a block of them as many times over as
+    // it takes.
     bool running_ = false;
     std::string_view run_text_;
     std::size_t run_ = 0;
-    std::size_t run_most_ = 0; // that the buffer has room for after its bytes
+    std::size_t run_most_ = 0; // written once it holds this many
+    static constexpr std::size_t blocks_a_write = 64;
     std::string_view copied_text_; // the text that run_copies_ holds
     std::size_t copies_ = 0; // how many copies of it
     static inline char run_copies_[CONSOLE_OUTPUT_BUFFER];

@@ -11,8 +11,8 @@
 // CONSOLE_CRLF=1 does Windows' line ends on any platform, and
 // CONSOLE_READ_HOOK, CONSOLE_WRITE_HOOK, CONSOLE_SEEK_HOOK and
 // CONSOLE_WAIT_HOOK name functions, with the signatures of read,
-// write_some, seek and wait_until_ready below, that take the place of the
-// system's.
+// write_some (without its count of copies), seek and wait_until_ready
+// below, that take the place of the system's.
 #pragma once
 
 #include <algorithm>
@@ -83,8 +83,8 @@ inline long long system_read(int fd, char* p, std::size_t n)
     return _read(fd, p, static_cast<unsigned>(std::min<std::size_t>(n, INT_MAX)));
 }
 // The runtime writes one block a call: the first, or the second when the
-// first is empty, which is a start of the two taken as one.
-inline long long system_write(int fd, std::string_view first, std::string_view second)
+// first is empty, which is a start of the blocks taken as one.
+inline long long system_write(int fd, std::string_view first, std::string_view second, std::size_t /*times*/)
 {
     const std::string_view block = first.empty() ? second : first;
     return _write(fd, block.data(), static_cast<unsigned>(std::min<std::size_t>(block.size(), 1U << 30)));
@@ -95,15 +95,22 @@ inline void wait_until_ready(int /*fd*/, bool /*to_write*/) {}
 #else
 inline void binary(int /*fd*/) {}
 inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
-inline long long system_write(int fd, std::string_view first, std::string_view second)
+// The second block is written `times` times over, up to as many as one
+// call takes.
+inline long long system_write(int fd, std::string_view first, std::string_view second, std::size_t times)
 {
-    if (first.empty() || second.empty()) {
-        const std::string_view block = first.empty() ? second : first;
-        return ::write(fd, block.data(), block.size());
-    }
-    iovec parts[2] = {
-        {const_cast<char*>(first.data()), first.size()}, {const_cast<char*>(second.data()), second.size()}};
-    return writev(fd, parts, 2);
+    if (first.empty() && times <= 1)
+        return ::write(fd, second.data(), second.size());
+    if (second.empty())
+        return ::write(fd, first.data(), first.size());
+    constexpr std::size_t most = 64; // well below any system's IOV_MAX
+    iovec parts[most + 1];
+    std::size_t count = 0;
+    if (!first.empty())
+        parts[count++] = {const_cast<char*>(first.data()), first.size()};
+    for (std::size_t i = 0; i < times && i < most; ++i)
+        parts[count++] = {const_cast<char*>(second.data()), second.size()};
+    return writev(fd, parts, static_cast<int>(count));
 }
 inline long long system_seek(int fd, long long by) { return lseek(fd, static_cast<off_t>(by), SEEK_CUR); }
 
@@ -214,15 +221,19 @@ inline long long read(int fd, char* p, std::size_t n)
 #endif
 }
 
-// Writes a start of two blocks taken as one, the first and then the
-// second, in one call: all of them, part of them, or nothing, with errno
-// set, as a pipe that is nearly full takes them.
-inline long long write_some(int fd, std::string_view first, std::string_view second)
+// Writes a start of the first block and then the second, `times` times
+// over, taken as one, in one call: all of them, part of
+// them, or nothing, with errno set, as a pipe that is nearly full takes
+// them. A hook takes the second block once.
+inline long long write_some(int fd, std::string_view first, std::string_view second, std::size_t times)
 {
+    if (times == 0)
+        second = {};
 #ifdef CONSOLE_WRITE_HOOK
+    static_cast<void>(times);
     return CONSOLE_WRITE_HOOK(fd, first, second);
 #else
-    return system_write(fd, first, second);
+    return system_write(fd, first, second, times);
 #endif
 }
 
@@ -255,19 +266,27 @@ inline int write_failed(int fd, long long put)
     return errno == EINTR ? 0 : errno;
 }
 
-// Writes all of two blocks, the first and then the second, waiting
-// whenever a non-blocking descriptor can take no more for now. Gives 0, or
-// the error that stopped it.
-inline int write_all(int fd, std::string_view first, std::string_view second = {})
+// Writes all of the first block and then the second, `times` times over,
+// waiting whenever a non-blocking descriptor can take no more for now.
+// Gives 0, or the error that stopped it.
+inline int write_all(int fd, std::string_view first, std::string_view second = {}, std::size_t times = 1)
 {
-    while (!first.empty() || !second.empty()) {
-        const long long put = write_some(fd, first, second);
+    if (second.empty())
+        times = 0;
+    while (!first.empty() || times != 0) {
+        const long long put = write_some(fd, first, second, times);
         if (put > 0) {
             auto done = static_cast<std::size_t>(put); // no more than asked for
             const std::size_t of_first = std::min(done, first.size());
-            first = {first.data() + of_first, first.size() - of_first};
+            first.remove_prefix(of_first);
             done -= of_first;
-            second = {second.data() + done, second.size() - done};
+            if (done != 0) { // whole copies of the second block, then the rest of one begun
+                times -= done / second.size();
+                if (const std::size_t begun = done % second.size(); begun != 0) {
+                    first = {second.data() + begun, second.size() - begun};
+                    --times;
+                }
+            }
         } else if (const int error = write_failed(fd, put); error != 0) {
             return error;
         }

@@ -1,10 +1,10 @@
 // Decimal integers read from standard input in the manner of scanf's "%d":
-// one at a time, or all those of a 64-byte window at once when only their
+// one at a time, or all those of the block read at once when only their
 // count and which of them equal a key matter.
 //
 // Relies on: input_blocks.hpp for the bytes of standard input;
-// number_window.hpp for the numbers of a window; digits.hpp for the value
-// of digits eight at a time.
+// cpu_kernels.hpp for the numbers of a block; digits.hpp for the value of
+// digits eight at a time.
 #pragma once
 
 #include <algorithm>
@@ -12,9 +12,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "cpu_kernels.hpp"
 #include "digits.hpp"
 #include "input_blocks.hpp"
-#include "number_window.hpp"
 
 namespace console {
 
@@ -57,36 +57,22 @@ public:
         return true;
     }
 
-    // Reads, as read would one by one, the whole numbers of the 64 bytes
-    // that come next, when they have been read already: up to `most` (at
-    // least 1) of them, without their values. Gives how many: 0 when the
-    // next number is for read. `first_equal` becomes the place among them
-    // of the first one equal to `key`, or the count when none is; |key|
-    // must be below 100,000,000.
+    // Reads, as read would one by one, the whole numbers that come next,
+    // when they have been read already and fill whole 64-byte windows: up
+    // to `most` (at least 1) of them, without their values. Gives how many:
+    // 0 when the next number is for read. `first_equal` becomes the place
+    // among them of the first one equal to `key`, or the count when none
+    // is; |key| must be below 100,000,000.
     std::int32_t skim(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
     {
         if constexpr (Input::block < window) // tests' tiny blocks: no window fits, and none is compiled
             return 0;
         if (in_.left() < window)
             return 0;
-        const char* p = in_.next();
-        const NumberWindow numbers = find_numbers(p);
-        std::uint64_t taken = numbers.ends;
-        if (taken == 0)
-            return 0;
-        std::int32_t count = std::popcount(taken);
-        if (count > most) { // only the first `most`
-            std::uint64_t rest = taken;
-            for (std::int32_t left = most; left > 0; --left)
-                rest &= rest - 1;
-            taken &= ~rest;
-            count = most;
-        }
-        const std::uint64_t hits = ends_equal_to(p, numbers, key) & taken;
-        first_equal = hits == 0 ? count : std::popcount(taken & ((hits & (0 - hits)) - 1));
-        const auto last = static_cast<unsigned>(63 - std::countl_zero(taken));
-        in_.skip(last + 1);
-        return count;
+        const BlockNumbers numbers = scan_block(in_.next(), in_.left(), most, key);
+        first_equal = numbers.first_equal;
+        in_.skip(numbers.used);
+        return numbers.count;
     }
 
     // True once no read can succeed any more: input has ended, or the next

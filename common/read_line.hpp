@@ -83,7 +83,7 @@ inline bool straight(Input& in, Line& line, Progress& progress)
     // What one read from a file asks for at most: sixteen blocks, as the
     // file takes back what is read past the newline.
     constexpr std::size_t file_chunk = 16 * Input::block;
-    const bool file = sys::seekable(0);
+    const bool file = in.file();
     const std::size_t most = file ? file_chunk : Input::block;
     for (std::size_t want = std::min<std::size_t>(4096, most); !progress.newline && !in.ended();
          want = std::min(want * 2, most)) {

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 
+#include "cpu_kernels.hpp" // the kernel that a build forces
 #include "platform.hpp" // the build's line ends, and the declarations of the hooks below
 
 int program_main(); // the program's own main, renamed by the build
@@ -45,6 +46,20 @@ struct Run {
     int status;
     long long offset; // where the program left standard input, when a file; else -1
 };
+
+// False, with a line that says so, where the build forces a kernel that
+// this processor cannot run.
+inline bool kernel_runs()
+{
+#ifdef CONSOLE_KERNEL
+    const auto& kernel = console::kernels::all[CONSOLE_KERNEL];
+    if (!kernel.runs()) {
+        std::printf("this processor lacks the instructions of kernel %s: nothing run\n", kernel.name);
+        return false;
+    }
+#endif
+    return true;
+}
 
 // What the run under way is, where a caller other than the fuzzer says so
 // (the fuzzer keeps the input itself).

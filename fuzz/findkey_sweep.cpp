@@ -74,6 +74,8 @@ int main()
         "000000045", "100000045", "123456789", "0000000045", "2147483645", "1234567890", "-2147483648",
         "4294967341", "-4294967251", "18446744073709551661", "x", "45x", "\0"sv, "45\0"sv};
     const std::string_view spaces[] = {" ", "\t", "\n", "\v", "\f", "\r", "\r\n"};
+    if (!fuzz::kernel_runs())
+        return 77; // skipped
     std::size_t runs = 0;
     for (const std::string_view token : tokens) {
         // Its first byte at each offset of the window, and so its last byte

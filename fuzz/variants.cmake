@@ -7,6 +7,10 @@
 #   portable   100-byte read blocks, which the integer reader's 64-byte
 #              windows meet often, with the classification of bytes that
 #              builds other than x86-64 use
+#   sse2, popcnt, avx2, avx512
+#              as shipped, with the integer reader's kernel of that name
+#              forced, whatever the processor (x86-64 only); on one that
+#              lacks its instructions, the run says so and does nothing
 # dialogues_variant(TARGET PROGRAM VARIANT) sets TARGET up for one of them.
 function(dialogues_variant target program variant)
     set(tiny CONSOLE_INPUT_BLOCK=5 CONSOLE_OUTPUT_BUFFER=61)
@@ -19,8 +23,17 @@ function(dialogues_variant target program variant)
         $<$<STREQUAL:${variant},tiny>:${tiny}>
         $<$<STREQUAL:${variant},crlf>:${tiny};CONSOLE_CRLF=1>
         $<$<STREQUAL:${variant},portable>:${portable}>)
+    list(FIND dialogues_kernels ${variant} kernel)
+    if(kernel GREATER_EQUAL 0)
+        target_compile_definitions(${target} PRIVATE CONSOLE_KERNEL=${kernel})
+    endif()
     target_link_libraries(${target} PRIVATE console)
 endfunction()
 
-set(findkey_variants shipped tiny crlf portable)
+# The kernels, in their order in kernels::all (cpu_kernels.hpp).
+set(dialogues_kernels)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$" AND NOT MSVC)
+    set(dialogues_kernels sse2 popcnt avx2 avx512)
+endif()
+set(findkey_variants shipped tiny crlf portable ${dialogues_kernels})
 set(spaceamp_variants shipped tiny crlf)
