@@ -71,7 +71,7 @@ public:
         // The same text again and again, as a prompt comes: a run, which
         // costs no copy a time. After a write error the run still grows,
         // but nothing in it is written any more.
-        if (!running_ || s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
+        if (end_run_ == nullptr || s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
             start_run(s);
         for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
             if (run_ == run_most_) [[unlikely]]
@@ -98,7 +98,7 @@ public:
     bool flush()
     {
         if (run_ != 0) [[unlikely]]
-            write_with_run();
+            write_run_(*this);
         else if (error_ == 0)
             error_ = sys::write_all(1, {buf_, used_});
         used_ = 0;
@@ -131,8 +131,8 @@ public:
 private:
     void append(std::string_view s)
     {
-        if (running_) [[unlikely]]
-            end_run();
+        if (end_run_ != nullptr) [[unlikely]]
+            end_run_(*this);
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
@@ -212,16 +212,17 @@ private:
             flush();
         run_most_ = 0;
         run_text_ = {};
-        running_ = false;
+        end_run_ = nullptr;
     }
 
     // Starts a run of a new text (shorter than half the buffer), after what
     // the buffer holds.
     CONSOLE_OUT_OF_LINE void start_run(std::string_view s)
     {
-        if (running_)
+        if (end_run_ != nullptr)
             end_run();
-        running_ = true;
+        end_run_ = [](Output& out) { out.end_run(); };
+        write_run_ = [](Output& out) { out.write_with_run(); };
         run_text_ = s;
         run_most_ = block_lines() * blocks_a_write;
     }
@@ -269,7 +270,10 @@ private:
     // is kept as a count and written from run_copies_, where the copies are
     // made once, not one a prompt, a block of them as many times over as
     // it takes.
-    bool running_ = false;
+    // Its steps, set when one starts: a program that writes none has none
+    // of their code. end_run_ is null while no run goes on.
+    void (*end_run_)(Output&) = nullptr;
+    void (*write_run_)(Output&) = nullptr;
     std::string_view run_text_;
     std::size_t run_ = 0;
     std::size_t run_most_ = 0; // written once it holds this many

@@ -33,6 +33,7 @@
 #include <unistd.h>
 #endif
 #ifdef __linux__
+#include <fcntl.h>
 #include <sys/mman.h>
 #endif
 #ifdef __wasi__
@@ -95,22 +96,17 @@ inline void wait_until_ready(int /*fd*/, bool /*to_write*/) {}
 #else
 inline void binary(int /*fd*/) {}
 inline long long system_read(int fd, char* p, std::size_t n) { return ::read(fd, p, n); }
-// The second block is written `times` times over, up to as many as one
-// call takes.
+// One part for the first block, and one for each copy of the second, up
+// to as many as one call takes.
 inline long long system_write(int fd, std::string_view first, std::string_view second, std::size_t times)
 {
-    if (first.empty() && times <= 1)
-        return ::write(fd, second.data(), second.size());
-    if (second.empty())
-        return ::write(fd, first.data(), first.size());
-    constexpr std::size_t most = 64; // well below any system's IOV_MAX
-    iovec parts[most + 1];
-    std::size_t count = 0;
+    iovec parts[1 + 64]; // well below any system's IOV_MAX
+    int count = 0;
     if (!first.empty())
         parts[count++] = {const_cast<char*>(first.data()), first.size()};
-    for (std::size_t i = 0; i < times && i < most; ++i)
+    for (std::size_t i = 0; i < times && count < static_cast<int>(std::size(parts)); ++i)
         parts[count++] = {const_cast<char*>(second.data()), second.size()};
-    return writev(fd, parts, static_cast<int>(count));
+    return writev(fd, parts, count);
 }
 inline long long system_seek(int fd, long long by) { return lseek(fd, static_cast<off_t>(by), SEEK_CUR); }
 
@@ -212,6 +208,17 @@ inline void seek_back(int fd, std::size_t n) { seek(fd, -static_cast<long long>(
 // terminal).
 inline bool seekable(int fd) { return seek(fd, 0) >= 0; }
 
+// Asks a pipe to hold a megabyte, as much as the system lets anyone ask
+// for, where it holds 64 KiB: a long input then comes in with far fewer
+// waits for its writer. Nothing where fd is not a pipe, where the system
+// says no, or on systems that have no such call.
+inline void widen_pipe([[maybe_unused]] int fd)
+{
+#if defined(F_SETPIPE_SZ) && !defined(CONSOLE_READ_HOOK)
+    fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+#endif
+}
+
 inline long long read(int fd, char* p, std::size_t n)
 {
 #ifdef CONSOLE_READ_HOOK
@@ -269,7 +276,8 @@ inline int write_failed(int fd, long long put)
 // Writes all of the first block and then the second, `times` times over,
 // waiting whenever a non-blocking descriptor can take no more for now.
 // Gives 0, or the error that stopped it.
-inline int write_all(int fd, std::string_view first, std::string_view second = {}, std::size_t times = 1)
+CONSOLE_OUT_OF_LINE inline int write_all(
+    int fd, std::string_view first, std::string_view second = {}, std::size_t times = 1)
 {
     if (second.empty())
         times = 0;

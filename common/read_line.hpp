@@ -77,13 +77,16 @@ inline bool from_buffer(Input& in, Line& line, Progress& progress)
 // Reads the rest of the line straight into its storage. A file takes back
 // any amount read past the newline; anything else gets back no more than
 // the buffer holds. Reads start at a page and double, so that a short line
-// asks for little memory and a long one for few reads.
+// asks for little memory and a long one for few reads; a pipe is asked to
+// hold more, so that its writer waits less.
 inline bool straight(Input& in, Line& line, Progress& progress)
 {
     // What one read from a file asks for at most: sixteen blocks, as the
     // file takes back what is read past the newline.
     constexpr std::size_t file_chunk = 16 * Input::block;
     const bool file = in.file();
+    if (!file && !progress.newline)
+        sys::widen_pipe(0);
     const std::size_t most = file ? file_chunk : Input::block;
     for (std::size_t want = std::min<std::size_t>(4096, most); !progress.newline && !in.ended();
          want = std::min(want * 2, most)) {
