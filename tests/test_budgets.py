@@ -30,12 +30,15 @@ from dataclasses import dataclass
 import harness
 from harness import Check, Failure, Group
 
-# findkey's counts move by well under 1 % between CPUs, as its own code
-# does the work. With its window's stop mask inverted (every value read
-# byte by byte) findkey counts 13.5 times as many; with a prompt's copies
-# made again at every write, 1.7 to 2.2 times; with half of each window
-# left to the byte-by-byte reader, 2 times.
+# findkey's counts are those of its AVX2 kernel, which it picks under
+# callgrind (valgrind's processor has AVX2, not AVX-512); they move by well
+# under 1 % between CPUs that have it, as its own code does the work. With
+# the kernel of SSE2 and POPCNT it counts 1.61 to 1.65 times as many, with
+# that of SSE2 alone 1.77 to 1.81 times; every value read byte by byte, far
+# more.
 FINDKEY_MARGIN = 1.25
+# The instructions that findkey's budgets were counted with.
+FINDKEY_NEEDS = ("avx2", "bmi2", "popcnt")
 # spaceamp's work is mostly the C library's memchr and memcpy, whose
 # variants the library picks by the CPU: without AVX2 it counts 1.36 times
 # as many. Its replacing loop built without vectorising counts 7.8 times.
@@ -72,12 +75,21 @@ class Budget:
 
 # Counted on 2026-12-14: g++ 12.2, glibc 2.36, x86-64 with AVX2.
 BUDGETS = [
-    Budget("findkey", "200,000 short values from a file", lambda: values(200_000, 1000), 4_592_301,
+    Budget("findkey", "200,000 short values from a file", lambda: values(200_000, 1000), 2_056_782,
            FINDKEY_MARGIN),
-    Budget("findkey", "200,000 long values from a file", lambda: values(200_000, 1_000_000), 7_732_995,
+    Budget("findkey", "200,000 long values from a file", lambda: values(200_000, 1_000_000), 3_251_562,
            FINDKEY_MARGIN),
-    Budget("spaceamp", "a 4 MiB line from a file", lambda: line(4 << 20), 3_873_968, SPACEAMP_MARGIN),
+    Budget("spaceamp", "a 4 MiB line from a file", lambda: line(4 << 20), 3_874_297, SPACEAMP_MARGIN),
 ]
+
+
+def cpu_flags():
+    """The flags of this processor, as Linux lists them."""
+    try:
+        with open("/proc/cpuinfo") as f:
+            return next((line.split(":", 1)[1].split() for line in f if line.startswith("flags")), [])
+    except OSError:
+        return []
 
 
 def instructions(runner, program, given):
@@ -102,6 +114,8 @@ def within_budget(budget):
             raise harness.Skip(f"the budgets were measured on x86-64, not {platform.machine()}")
         if shutil.which("valgrind") is None:
             raise harness.Skip("valgrind is not installed")
+        if budget.program == "findkey" and not set(FINDKEY_NEEDS) <= set(cpu_flags()):
+            raise harness.Skip(f"counted with {', '.join(FINDKEY_NEEDS)}, which this processor lacks")
         count = instructions(runner, budget.program, budget.input())
         print(f"     {budget.program}, {budget.workload}: {count:,} instructions; "
               f"budget {budget.most:,} ({budget.counted:,} x {budget.margin})")
