@@ -147,8 +147,8 @@ private:
     }
 
     // Writes the buffer's bytes and the run after them. Out of line, as
-    // are end_run and start_run, so that the common case of the appends that
-    // call them stays small enough to be inlined.
+    // are end_run and start_run: the appends and flushes that reach them
+    // stay small enough to be inlined.
     CONSOLE_OUT_OF_LINE void write_with_run()
     {
         if (run_ * line() <= small_run)
