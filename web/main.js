@@ -6,13 +6,15 @@
 // buttons under it do what Ctrl-D and Ctrl-C do, for keyboards that have
 // no Ctrl.
 //
-// Relies on: programs.js for the programs (imported first, so that they
-// load while the rest does), xterm.js and its fit add-on for the screen,
+// Relies on: index.html, which loads this once it has drawn its own text,
+// with the terminal's styles; programs.js for the programs (imported
+// first, so that they load while the rest does), xterm.js and its fit
+// add-on for the screen,
 // line-discipline.js for the keys, output-record.js for what is kept of
 // the output, text-input.js for text that comes
 // without keys, wasi.js to run a program, sw.js (when the browser takes
 // it) to keep the page for offline use.
-import { first, program, PROGRAMS } from "./programs.js";
+import { named, program } from "./programs.js";
 import { Terminal } from "./vendor/xterm.mjs";
 import { FitAddon } from "./vendor/addon-fit.mjs";
 import { LineDiscipline } from "./line-discipline.js";
@@ -32,6 +34,12 @@ const PLAIN = "\x1b[0m";
 const REVERSE_WRAP = "\x1b[?45h";
 // The most of a line being typed that is shown again after a notice.
 const REPRINT = 1024;
+
+// The terminal is made, opened and fitted in tasks of their own, after
+// its code has been read, so that no one task keeps a slow phone from
+// answering a tap for long.
+const nextTask = () => new Promise((resolve) => setTimeout(resolve));
+await nextTask();
 
 const term = new Terminal({
     convertEol: true, // a newline starts the next line at its first column, as a terminal's output does
@@ -87,7 +95,7 @@ async function start(name) {
     };
     session = s;
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
-    about.textContent = `${name} ${PROGRAMS[name]}.`;
+    about.textContent = `${name} ${buttons.find((button) => button.dataset.program === name).dataset.about}.`;
     history.replaceState(null, "", `#${name}`);
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
@@ -184,8 +192,19 @@ function followKeyboard() {
     document.documentElement.style.setProperty("--visible", shown < window.innerHeight - 1 ? `${shown}px` : null);
 }
 
+// The terminal's styles, asked for with this code (index.html), apply
+// before it opens: it measures its characters with them.
+const styles = document.getElementById("terminal-styles");
+if (styles && !styles.sheet) {
+    await new Promise((resolve) => {
+        styles.addEventListener("load", resolve, { once: true });
+        styles.addEventListener("error", resolve, { once: true });
+    });
+}
+await nextTask();
 term.open(box);
 term.write(REVERSE_WRAP);
+await nextTask();
 new ResizeObserver(() => fit.fit()).observe(box); // (also once, now)
 window.visualViewport?.addEventListener("resize", followKeyboard);
 term.onData(type);
@@ -229,10 +248,12 @@ window.dialogues = {
     kept: () => ({ output: session?.stdout.kept ?? 0, input: session?.discipline.kept ?? 0 }),
 };
 
-start(first);
+start(named()); // the one that the address names now: it may have been picked while this loaded
 
 // Once the page has loaded, its files are kept for offline use, where the
-// browser allows (a secure page: https, or this machine).
-window.addEventListener("load", () => {
-    navigator.serviceWorker?.register("sw.js").catch(() => {}); // the page works without
-});
+// browser allows (a secure page: https, or this machine). This code most
+// often runs after the load, as index.html asks for it once it has drawn
+// its own text.
+const keep = () => navigator.serviceWorker?.register("sw.js").catch(() => {}); // the page works without
+if (document.readyState === "complete") keep();
+else window.addEventListener("load", keep);

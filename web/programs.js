@@ -1,19 +1,18 @@
-// The four programs: what each does, and each compiled once. The one that
-// the page opens on is fetched and compiled first, before the terminal's
-// own code has loaded; the others right after it, so that every program
-// is at hand offline once the page has opened.
+// The four programs, each compiled once. The one that the page opens on
+// is fetched and compiled first, while the terminal's own code is still
+// loading (index.html loads this module on its own); the others right
+// after it, so that every program is at hand offline once the page has
+// opened.
 //
 // Relies on: the programs in programs/NAME.wasm beside the page.
 
-export const PROGRAMS = {
-    findkey: "asks for a count, reads that many integers and reports where 45 first occurs",
-    spaceamp: "reads a line, echoes it, and prints it again with every space replaced by &",
-    evenloop: "prints the even numbers of 2..9 with one loop that skips odd values and one that stops at the first",
-    charsum: "adds 2 to the code of the letter a and prints the sum",
-};
+export const PROGRAMS = ["findkey", "spaceamp", "evenloop", "charsum"];
 
 // The program that the address names (page#spaceamp), or findkey.
-export const first = location.hash.slice(1) in PROGRAMS ? location.hash.slice(1) : "findkey";
+export const named = () => PROGRAMS.find((name) => location.hash === `#${name}`) ?? "findkey";
+
+// The one that the page opened on.
+export const first = named();
 
 async function compile(name) {
     const response = await fetch(`programs/${name}.wasm`);
@@ -23,7 +22,7 @@ async function compile(name) {
 
 const compiled = { [first]: compile(first) };
 compiled[first].finally(() => {
-    for (const name of Object.keys(PROGRAMS)) compiled[name] ??= compile(name);
+    for (const name of PROGRAMS) compiled[name] ??= compile(name);
 });
 
 // The compiled program; a promise.

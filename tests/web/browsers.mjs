@@ -196,12 +196,14 @@ class WebKit {
     }
 
     async startSession() {
-        for (let tries = 0; ; tries++) { // until the driver listens: it says nothing when it does
+        // Until the driver listens: it says nothing when it does, and a
+        // loaded machine may keep it from starting for seconds.
+        for (const until = Date.now() + TIMEOUT; ;) {
             try {
                 await this.command("GET", "/status");
                 break;
             } catch (error) {
-                if (tries === 100) throw error;
+                if (Date.now() > until) throw error;
                 await new Promise((resolve) => setTimeout(resolve, 50));
             }
         }

@@ -5,7 +5,8 @@
 // status and the terminal's text with what the console gives. Also: a run
 // again, Ctrl-C, editing a line, a pasted block of lines, the buttons that
 // stand for Ctrl-D and Ctrl-C, text put in without keys; the page at a
-// phone's width, held either way; the page served offline once opened;
+// phone's width, held either way; a program picked while the page loads;
+// the page served offline once opened;
 // no accessibility violation that axe-core finds, in each state; and that
 // the page asks nothing of any address outside its own folder and logs no
 // error. The same tests run in Chromium, Firefox and WebKit; a step that an
@@ -16,7 +17,6 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
-import { createServer } from "node:http";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -24,6 +24,7 @@ import { crc32 } from "node:zlib";
 import { parseArgs } from "node:util";
 
 import { CANNOT, launch } from "./browsers.mjs";
+import { serve, stopServer } from "./serve.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -49,36 +50,6 @@ const PROMPTS = {
 };
 const DESKTOP = [1000, 800];
 const PHONE = [375, 740];
-
-// A static file server for the page's folder, as any other would serve
-// it: no special headers. While `held` is set, the terminal's code waits
-// for it, so that the page can be seen as it loads.
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-    ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
-    ".webmanifest": "application/manifest+json" };
-function serve(folder) {
-    const server = createServer(async (request, response) => {
-        const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
-        const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
-        try {
-            if (!file.startsWith(folder + path.sep)) throw new Error("outside");
-            if (name.endsWith("/xterm.mjs")) await server.held;
-            const body = await readFile(file);
-            response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
-            response.end(body);
-        } catch {
-            response.writeHead(404);
-            response.end();
-        }
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
-        resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
-}
-
-const stopServer = (server) => new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-});
 
 const latin1 = (text) => Buffer.from(text, "latin1");
 // The terminal's text as the page reports it: lines without trailing blanks.
@@ -572,6 +543,26 @@ describe(`the page in ${options.browser}`, () => {
                     await waitFor("reading");
                 }
             });
+        }
+    });
+
+    test("a program picked while the terminal's code loads starts once it has", async () => {
+        const loading = await serve(path.resolve(options.page));
+        let release;
+        loading.held = new Promise((resolve) => (release = resolve));
+        try {
+            await page.goto(loading.base);
+            await page.waitFor(() => document.body?.dataset.state === "loading");
+            await start("spaceamp"); // told of at once, in the address too
+            assert.equal(await page.evaluate(() => location.hash), "#spaceamp");
+            release();
+            await waitFor("reading");
+            assert.equal(await text(), "enter the string");
+        } finally {
+            release();
+            await stopServer(loading);
+            await page.goto(server.base);
+            await waitFor("reading");
         }
     });
 

@@ -1,0 +1,35 @@
+// A static file server for the page's folder, as any other would serve
+// it: no special headers, no compression. While `held` is set, the
+// terminal's code waits for it, so that the page can be seen as it loads.
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
+import path from "node:path";
+
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
+    ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
+    ".webmanifest": "application/manifest+json" };
+
+// Serves `folder` on a port of its own; `base` is its address.
+export function serve(folder) {
+    const server = createServer(async (request, response) => {
+        const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
+        const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
+        try {
+            if (!file.startsWith(folder + path.sep)) throw new Error("outside");
+            if (name.endsWith("/xterm.mjs")) await server.held;
+            const body = await readFile(file);
+            response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
+            response.end(body);
+        } catch {
+            response.writeHead(404);
+            response.end();
+        }
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
+        resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
+}
+
+export const stopServer = (server) => new Promise((resolve) => {
+    server.close(resolve);
+    server.closeAllConnections();
+});
