@@ -19,10 +19,6 @@
 
 #include "platform.hpp"
 
-#if defined(__wasm_simd128__)
-#include <wasm_simd128.h>
-#endif
-
 namespace console {
 
 class Line {
@@ -63,19 +59,8 @@ public:
     // Writes every `from` in the text as `to`.
     void replace(char from, char to)
     {
-        std::span<char> rest(data_, size_);
-#if defined(__wasm_simd128__)
-        // 16 bytes at a time, in as little code as a WebAssembly program
-        // can have it.
-        for (; rest.size() >= 16; rest = rest.subspan(16)) {
-            const v128_t bytes = wasm_v128_load(rest.data());
-            const v128_t hits = wasm_i8x16_eq(bytes, wasm_i8x16_splat(from));
-            wasm_v128_store(rest.data(), wasm_v128_bitselect(wasm_i8x16_splat(to), bytes, hits));
-        }
-#pragma clang loop vectorize(disable) unroll(disable)
-#endif
         // Branch-free, so that compilers do it many bytes at a time.
-        for (char& c : rest)
+        for (char& c : std::span<char>(data_, size_))
             c = c == from ? to : c;
     }
 

@@ -27,6 +27,14 @@
 
 #include "classes.hpp"
 
+// Inlined whole into each kernel that cpu_kernels.hpp builds, so that it
+// is compiled with that kernel's instructions.
+#if defined(__GNUC__) || defined(__clang__)
+#define CONSOLE_KERNEL_BODY [[gnu::always_inline]]
+#else
+#define CONSOLE_KERNEL_BODY
+#endif
+
 namespace console {
 
 // What a scan found.
@@ -66,7 +74,7 @@ inline bool equals(const char* start, const char* last, std::int32_t key)
 // finds the first one equal to `key` (|key| below 100,000,000). The byte
 // before p is taken to be neither a digit nor a sign, as it is where the
 // last number read ended. Classes is a set of classes of classes.hpp.
-template <class Classes> [[gnu::always_inline]] inline BlockNumbers scan_numbers(
+template <class Classes> CONSOLE_KERNEL_BODY inline BlockNumbers scan_numbers(
     const char* p, std::size_t n, std::int32_t most, std::int32_t key)
 {
     constexpr std::size_t window = 64;
