@@ -131,7 +131,9 @@ async function start(name) {
     };
     let exit;
     try {
-        exit = await run(await program(name), io, s.controller.signal);
+        const module = await program(name);
+        if (session !== s) return; // another run took its place while the program loaded: this one never starts
+        exit = await run(module, io, s.controller.signal);
     } catch (error) {
         show(new TextEncoder().encode(`${name}: ${error.message}\n`), true);
         exit = "failed";

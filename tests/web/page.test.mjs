@@ -5,7 +5,8 @@
 // status and the terminal's text with what the console gives. Also: a run
 // again, Ctrl-C, editing a line, a pasted block of lines, the buttons that
 // stand for Ctrl-D and Ctrl-C, text put in without keys; the page at a
-// phone's width, held either way; a program picked while the page loads;
+// phone's width, held either way; a program picked while the page or
+// another program loads;
 // the page served offline once opened;
 // no accessibility violation that axe-core finds, in each state; and that
 // the page asks nothing of any address outside its own folder and logs no
@@ -558,6 +559,28 @@ describe(`the page in ${options.browser}`, () => {
             release();
             await waitFor("reading");
             assert.equal(await text(), "enter the string");
+        } finally {
+            release();
+            await stopServer(loading);
+            await page.goto(server.base);
+            await waitFor("reading");
+        }
+    });
+
+    test("a program picked while the first one's program loads is the only one that runs", async () => {
+        const loading = await serve(path.resolve(options.page));
+        let release;
+        loading.held = new Promise((resolve) => (release = resolve));
+        loading.holds = (name) => name.endsWith("/findkey.wasm");
+        try {
+            await page.goto(loading.base);
+            await page.waitFor(() => window.dialogues !== undefined); // findkey started, its program held back
+            await start("spaceamp");
+            await waitFor("reading");
+            release();
+            await new Promise((resolve) => setTimeout(resolve, 500)); // for findkey's program to come
+            assert.equal(await text(), "enter the string");
+            assert.equal((await stdout()).toString("latin1"), "enter the string\n");
         } finally {
             release();
             await stopServer(loading);

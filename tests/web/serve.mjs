@@ -1,6 +1,7 @@
 // A static file server for the page's folder, as any other would serve
-// it: no special headers, no compression. While `held` is set, the
-// terminal's code waits for it, so that the page can be seen as it loads.
+// it: no special headers, no compression. While `held` is set, the files
+// that `holds` names (the terminal's code, unless told otherwise) wait for
+// it, so that the page can be seen as it loads.
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
@@ -16,7 +17,7 @@ export function serve(folder) {
         const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
         try {
             if (!file.startsWith(folder + path.sep)) throw new Error("outside");
-            if (name.endsWith("/xterm.mjs")) await server.held;
+            if (server.holds(name)) await server.held;
             const body = await readFile(file);
             response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream" });
             response.end(body);
@@ -25,6 +26,7 @@ export function serve(folder) {
             response.end();
         }
     });
+    server.holds = (name) => name.endsWith("/xterm.mjs");
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
         resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
 }
