@@ -131,9 +131,7 @@ async function start(name) {
     };
     let exit;
     try {
-        const module = await program(name);
-        if (session !== s) return; // another run took its place while the program loaded: this one never starts
-        exit = await run(module, io, s.controller.signal);
+        exit = await run(await program(name), io, s.controller.signal);
     } catch (error) {
         show(new TextEncoder().encode(`${name}: ${error.message}\n`), true);
         exit = "failed";

@@ -97,6 +97,7 @@ export async function run(module, io, signal) {
     };
 
     instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    if (signal.aborted) return null; // stopped before it began: it writes nothing
     // A page of its own for the saved stack, below all that the program
     // adds to its memory.
     saved = instance.exports.memory.grow(1) * PAGE;
