@@ -26,7 +26,8 @@ class Exit {
 // standard input (an empty array at its end), or a promise of them;
 // `io.write(fd, bytes)` shows them, and gives a promise when the program
 // should wait before it writes more. Settles with the exit status, or with
-// null when `signal` stopped the program while it waited.
+// null when `signal` stopped the program while it waited, or before it
+// began.
 export async function run(module, io, signal) {
     let instance;
     let saved = 0; // where Asyncify keeps the suspended program's stack
