@@ -73,10 +73,11 @@ public:
         // but nothing in it is written any more.
         if (end_run_ == nullptr || s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
             start_run(s);
+        const std::size_t most = block_lines() * blocks_a_write; // as long as one write should be
         for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
-            if (run_ == run_most_) [[unlikely]]
-                flush(); // as long as one write should be
-            const std::size_t now = std::min(left, run_most_ - run_);
+            if (run_ == most) [[unlikely]]
+                flush();
+            const std::size_t now = std::min(left, most - run_);
             run_ += now;
             left -= now;
         }
@@ -210,7 +211,6 @@ private:
         copy_run();
         if (run_ != 0)
             flush();
-        run_most_ = 0;
         run_text_ = {};
         end_run_ = nullptr;
     }
@@ -224,7 +224,6 @@ private:
         end_run_ = [](Output& out) { out.end_run(); };
         write_run_ = [](Output& out) { out.write_with_run(); };
         run_text_ = s;
-        run_most_ = block_lines() * blocks_a_write;
     }
 
     // Writes straight to standard output, past the buffer.
@@ -276,8 +275,7 @@ private:
     void (*write_run_)(Output&) = nullptr;
     std::string_view run_text_;
     std::size_t run_ = 0;
-    std::size_t run_most_ = 0; // written once it holds this many
-    static constexpr std::size_t blocks_a_write = 64;
+    static constexpr std::size_t blocks_a_write = 64; // a run is written once it holds this many blocks
     std::string_view copied_text_; // the text that run_copies_ holds
     std::size_t copies_ = 0; // how many copies of it
     static inline char run_copies_[CONSOLE_OUTPUT_BUFFER];
