@@ -99,6 +99,7 @@ async function start(name) {
     history.replaceState(null, "", `#${name}`);
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
+    setState("running", `${name} is running.`); // at once: the last run's "ended" is no longer so
     // What the last program wrote is drawn first, then a line that says how
     // it ended; this run's text starts on the line after.
     await new Promise((resolve) => whenDrawn(resolve));
@@ -110,7 +111,6 @@ async function start(name) {
     }
     s.top = term.registerMarker(0);
     term.focus();
-    setState("running", `${name} is running.`);
     const io = {
         read(most) {
             const now = s.discipline.read(most);

@@ -278,8 +278,10 @@ class WebKitPage {
         await this.waitFor(() => location.href !== "about:blank" && document.readyState === "complete");
     }
 
+    // (The script that reloads may be cut off by the unload: the wait for
+    // the new page tells whether it was.)
     reload() {
-        return this.loaded(() => this.evaluate(() => void location.reload()));
+        return this.loaded(() => this.evaluate(() => void location.reload()).catch(() => {}));
     }
 
     // Sizes the window so that the page's own area has the size asked, or

@@ -229,6 +229,13 @@ describe(`the page in ${options.browser}`, () => {
         await waitFor("ended");
         assert.equal(await text(), "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position");
         assert.equal(await exitStatus(), "0");
+        // Picked again, the program is told of as running at once, not as
+        // ended until the screen has caught up.
+        assert.deepEqual(await page.evaluate(() => {
+            document.querySelector('[data-program="findkey"]').click();
+            return [document.body.dataset.state, document.getElementById("status").textContent];
+        }), ["running", "findkey is running."]);
+        await waitFor("reading");
     });
 
     test("Backspace edits the line before Enter sends it", async () => {
@@ -523,7 +530,7 @@ describe(`the page in ${options.browser}`, () => {
                     let release;
                     loading.held = new Promise((resolve) => (release = resolve));
                     try {
-                        await page.evaluate((url) => void (location.href = url), loading.base);
+                        await page.goto(loading.base);
                         await page.waitFor(() => document.body?.dataset.state === "loading");
                         assert.deepEqual(await violations(), [], "loading");
                         release();
