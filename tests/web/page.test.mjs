@@ -155,6 +155,11 @@ async function exitStatus() {
 const screenshot = (name) => options.screenshots
     && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 
+// Waits for the service worker that the page registers once it has
+// loaded: a test waits for it before it stops a server of its own, whose
+// end would cut the registration off (an error in the browser's console).
+const registered = () => page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
+
 // The violations of WCAG 2.1 A and AA that axe-core finds in the page as it
 // is now, as "rule: element" lines.
 async function violations() {
@@ -541,6 +546,7 @@ describe(`the page in ${options.browser}`, () => {
                         await page.press("Enter");
                         await waitFor("ended");
                         assert.deepEqual(await violations(), [], "ended");
+                        await registered();
                     } finally {
                         release();
                         await stopServer(loading);
@@ -566,6 +572,7 @@ describe(`the page in ${options.browser}`, () => {
             release();
             await waitFor("reading");
             assert.equal(await text(), "enter the string");
+            await registered();
         } finally {
             release();
             await stopServer(loading);
@@ -588,6 +595,7 @@ describe(`the page in ${options.browser}`, () => {
             await new Promise((resolve) => setTimeout(resolve, 500)); // for findkey's program to come
             assert.equal(await text(), "enter the string");
             assert.equal((await stdout()).toString("latin1"), "enter the string\n");
+            await registered();
         } finally {
             release();
             await stopServer(loading);
