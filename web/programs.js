@@ -20,13 +20,21 @@ async function compile(name) {
     return WebAssembly.compile(await response.arrayBuffer());
 }
 
-const compiled = { [first]: compile(first) };
-compiled[first].finally(() => {
-    for (const name of PROGRAMS) compiled[name] ??= compile(name);
-});
+const compiled = {};
 
-// The compiled program; a promise.
+// The compiled program; a promise. One that could not be loaded (the
+// network was down, say) is asked for again the next time.
 export function program(name) {
-    compiled[name] ??= compile(name);
+    if (!compiled[name]) {
+        const compiling = compile(name);
+        compiled[name] = compiling;
+        compiling.catch(() => delete compiled[name]);
+    }
     return compiled[name];
 }
+
+// Loaded ahead, whether or not they are picked; a failure here is told
+// only to whoever picks the program.
+program(first).catch(() => {}).then(() => {
+    for (const name of PROGRAMS) program(name);
+});

@@ -604,6 +604,31 @@ describe(`the page in ${options.browser}`, () => {
         }
     });
 
+    test("a program that could not be loaded is loaded again when it is next asked for, with no error left unhandled", async () => {
+        const { loaded, unhandled } = await page.evaluate(async () => {
+            const fetchAsUsual = window.fetch;
+            const failing = new Set(["findkey", "spaceamp"]); // once each: the first, and one loaded ahead
+            const unhandled = [];
+            const tell = (event) => unhandled.push(String(event.reason));
+            window.addEventListener("unhandledrejection", tell);
+            window.fetch = (url, ...rest) => failing.delete(String(url).match(/(\w+)\.wasm$/)?.[1])
+                ? Promise.reject(new TypeError("the network is down")) : fetchAsUsual(url, ...rest);
+            try {
+                // The programs' module as a page opened anew loads it.
+                const { program, PROGRAMS } = await import(new URL(`programs.js?${Date.now()}`, location.href));
+                for (let i = 0; failing.size !== 0 && i < 500; i++) await new Promise((resolve) => setTimeout(resolve, 10));
+                await new Promise((resolve) => setTimeout(resolve, 50)); // for any unhandled rejection to be told
+                const loaded = await Promise.allSettled(PROGRAMS.map(program));
+                return { loaded: loaded.map((result) => result.reason?.message ?? "loaded"), unhandled };
+            } finally {
+                window.fetch = fetchAsUsual;
+                window.removeEventListener("unhandledrejection", tell);
+            }
+        });
+        assert.deepEqual(loaded, ["loaded", "loaded", "loaded", "loaded"]);
+        assert.deepEqual(unhandled, []);
+    });
+
     test("once opened, the page and its four programs work with the server gone", async (t) => {
         const offline = await serve(path.resolve(options.page));
         let stopped = false;
