@@ -155,10 +155,28 @@ async function exitStatus() {
 const screenshot = (name) => options.screenshots
     && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 
-// Waits for the service worker that the page registers once it has
-// loaded: a test waits for it before it stops a server of its own, whose
-// end would cut the registration off (an error in the browser's console).
-const registered = () => page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
+// Runs `body(own, release)` with a server of the test's own, `own`, which
+// holds back the files that `holds` names (the terminal's code, unless
+// told otherwise) until `release()`; then stops it and opens the tests'
+// page again, at the desktop's size. The service worker that the page
+// registers from that server is waited for first, as the server's end
+// would cut its registration off (an error in the browser's console).
+async function withOwnServer(holds, body) {
+    const own = await serve(path.resolve(options.page));
+    let release;
+    own.held = new Promise((resolve) => (release = resolve));
+    if (holds) own.holds = holds;
+    try {
+        await body(own, release);
+        await page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
+    } finally {
+        release();
+        await stopServer(own);
+        await page.viewport(...DESKTOP);
+        await page.goto(server.base);
+        await waitFor("reading");
+    }
+}
 
 // The violations of WCAG 2.1 A and AA that axe-core finds in the page as it
 // is now, as "rule: element" lines.
@@ -528,43 +546,26 @@ describe(`the page in ${options.browser}`, () => {
     describe("accessibility: no violation of WCAG 2.1 A and AA that axe-core finds", () => {
         for (const [size, viewport] of [["desktop", DESKTOP], ["phone", PHONE]]) {
             test(`loading, waiting for input and ended, at the ${size}'s width`, async () => {
-                await page.viewport(...viewport, size === "phone");
-                try {
-                    // A server of its own, which holds the terminal's code back.
-                    const loading = await serve(path.resolve(options.page));
-                    let release;
-                    loading.held = new Promise((resolve) => (release = resolve));
-                    try {
-                        await page.goto(loading.base);
-                        await page.waitFor(() => document.body?.dataset.state === "loading");
-                        assert.deepEqual(await violations(), [], "loading");
-                        release();
-                        await waitFor("reading");
-                        assert.deepEqual(await violations(), [], "waiting for input");
-                        await page.click("#terminal"); // (a page in a frame has not the keyboard until then)
-                        await page.type("0");
-                        await page.press("Enter");
-                        await waitFor("ended");
-                        assert.deepEqual(await violations(), [], "ended");
-                        await registered();
-                    } finally {
-                        release();
-                        await stopServer(loading);
-                    }
-                } finally {
-                    await page.viewport(...DESKTOP);
-                    await page.goto(server.base);
+                await withOwnServer(null, async (loading, release) => {
+                    await page.viewport(...viewport, size === "phone");
+                    await page.goto(loading.base);
+                    await page.waitFor(() => document.body?.dataset.state === "loading");
+                    assert.deepEqual(await violations(), [], "loading");
+                    release();
                     await waitFor("reading");
-                }
+                    assert.deepEqual(await violations(), [], "waiting for input");
+                    await page.click("#terminal"); // (a page in a frame has not the keyboard until then)
+                    await page.type("0");
+                    await page.press("Enter");
+                    await waitFor("ended");
+                    assert.deepEqual(await violations(), [], "ended");
+                });
             });
         }
     });
 
-    test("a program picked while the terminal's code loads starts once it has", async () => {
-        const loading = await serve(path.resolve(options.page));
-        let release;
-        loading.held = new Promise((resolve) => (release = resolve));
-        try {
+    test("a program picked while the terminal's code loads starts once it has", () =>
+        withOwnServer(null, async (loading, release) => {
             await page.goto(loading.base);
             await page.waitFor(() => document.body?.dataset.state === "loading");
             await start("spaceamp"); // told of at once, in the address too
@@ -572,21 +573,10 @@ describe(`the page in ${options.browser}`, () => {
             release();
             await waitFor("reading");
             assert.equal(await text(), "enter the string");
-            await registered();
-        } finally {
-            release();
-            await stopServer(loading);
-            await page.goto(server.base);
-            await waitFor("reading");
-        }
-    });
+        }));
 
-    test("a program picked while the first one's program loads is the only one that runs", async () => {
-        const loading = await serve(path.resolve(options.page));
-        let release;
-        loading.held = new Promise((resolve) => (release = resolve));
-        loading.holds = (name) => name.endsWith("/findkey.wasm");
-        try {
+    test("a program picked while the first one's program loads is the only one that runs", () =>
+        withOwnServer((name) => name.endsWith("/findkey.wasm"), async (loading, release) => {
             await page.goto(loading.base);
             await page.waitFor(() => window.dialogues !== undefined); // findkey started, its program held back
             await start("spaceamp");
@@ -595,14 +585,7 @@ describe(`the page in ${options.browser}`, () => {
             await new Promise((resolve) => setTimeout(resolve, 500)); // for findkey's program to come
             assert.equal(await text(), "enter the string");
             assert.equal((await stdout()).toString("latin1"), "enter the string\n");
-            await registered();
-        } finally {
-            release();
-            await stopServer(loading);
-            await page.goto(server.base);
-            await waitFor("reading");
-        }
-    });
+        }));
 
     test("a program that could not be loaded is loaded again when it is next asked for, with no error left unhandled", async () => {
         const { loaded, unhandled } = await page.evaluate(async () => {
@@ -629,10 +612,8 @@ describe(`the page in ${options.browser}`, () => {
         assert.deepEqual(unhandled, []);
     });
 
-    test("once opened, the page and its four programs work with the server gone", async (t) => {
-        const offline = await serve(path.resolve(options.page));
-        let stopped = false;
-        try {
+    test("once opened, the page and its four programs work with the server gone", (t) =>
+        withOwnServer(() => false, async (offline) => {
             await page.goto(offline.base);
             await waitFor("reading");
             const kept = await page.evaluate(async () => {
@@ -647,16 +628,10 @@ describe(`the page in ${options.browser}`, () => {
                 t.diagnostic(cannot.installability);
             }
             await stopServer(offline);
-            stopped = true;
             await page.reload();
             await waitFor("reading");
             for (const row of CASES.filter((r) => r.name === "empty input")) await check(row);
-        } finally {
-            if (!stopped) await stopServer(offline);
-            await page.goto(server.base);
-            await waitFor("reading");
-        }
-    });
+        }));
 
     test("the page's marks, for the record (not checked)", async () => {
         // From the start of the page's navigation to the first prompt on
