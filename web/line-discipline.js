@@ -1,26 +1,25 @@
-// What a terminal in its usual line mode does with the keys typed, apart
-// from any screen or program: characters are echoed and collected into a
-// line, Backspace takes back the last one, Ctrl-U the whole line, Enter
-// hands the line with its newline to the reader, and Ctrl-D hands over
-// what is typed without a newline: at the start of a line, nothing, which
-// the reader takes for the end of input. Ctrl-C asks to stop the program.
-// A reader gets at most one line a read, as from a terminal. What is typed
-// and not yet read is kept up to a bound, as a terminal's input queue is:
-// a character that would go beyond it is refused, and counted, for the
-// screen to say so; Enter, Ctrl-D, Ctrl-C and the editing keys still act.
+// What a console in its usual line mode does with a line being typed,
+// apart from any screen or program: the text field edits the line, and
+// this decides what a read gets. Enter hands the line with its newline to
+// the reader, and Ctrl-D hands over what is typed without a newline: at
+// an empty line, nothing, which the reader takes for the end of input. A
+// reader gets at most one line a read, as from a terminal. What is typed
+// and not yet read is kept up to a bound, counted in the UTF-8 bytes that
+// the reader gets, as a terminal's input queue is: text that would go
+// beyond it is refused, and counted, for the screen to say so.
 //
 // Relies on: nothing but the language; text goes to the reader as UTF-8.
 
 const encoder = new TextEncoder();
-const ERASE = "\b \b"; // back one column, a blank over it, and back again
-// The escape sequences that arrows, function keys and the like send.
-const ESCAPES = /\x1b(\[[0-9;?]*[ -/]*[@-~]|O.)?/g;
 
-// The UTF-8 bytes of one character.
+// The UTF-8 bytes of one character (a code point).
 const size = (c) => (c < "\x80" ? 1 : c < "\u0800" ? 2 : c.length === 2 ? 4 : 3);
+const bytes = (text) => encoder.encode(text).length;
+const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at] ?? "");
+const low = (text, at) => /[\uDC00-\uDFFF]/.test(text[at] ?? "");
 
 export class LineDiscipline {
-    #line = ""; // being typed
+    #line = ""; // being typed: the text field's text
     #ready = []; // lines handed over and not yet read, as bytes; an empty one is an end of input
     #bound; // bytes of the line and of the lines not yet read, at most
     #kept = 0; // bytes of them now
@@ -29,58 +28,67 @@ export class LineDiscipline {
         this.#bound = bound;
     }
 
-    // Takes what the keyboard sent (one key, or a pasted block); gives what
-    // the screen should show, whether Ctrl-C was pressed, and how many
-    // characters were refused, as beyond the bound.
-    type(data) {
-        let echo = "";
-        let interrupt = false;
+    // The line being typed is now `value`. Of the text that went in since
+    // the last call (what lies between the part that stayed at its start
+    // and the part that stayed at its end), the characters from the first
+    // that would not fit are refused: a newline still fits after the last
+    // one taken. Gives the line as kept, where the caret goes (after what
+    // went in), and how many characters were refused.
+    edit(value) {
+        const before = this.#line;
+        const most = Math.min(before.length, value.length);
+        let start = 0;
+        while (start < most && before[start] === value[start]) start++;
+        if (start > 0 && high(value, start - 1)) start--; // not inside a character
+        let end = 0;
+        while (end < most - start && before.at(-1 - end) === value.at(-1 - end)) end++;
+        if (end > 0 && low(value, value.length - end)) end--;
+        const head = value.slice(0, start);
+        const tail = value.slice(value.length - end);
+        let room = this.#bound - 1 - (this.#kept - bytes(before)) - bytes(head) - bytes(tail);
+        let taken = "";
         let refused = 0;
-        for (const c of data.replace(ESCAPES, "")) {
-            if (c === "\r" || c === "\n") {
-                if (this.#kept === this.#bound) {
-                    refused++;
-                    continue;
-                }
-                this.#hand("\n");
-                echo += "\r\n";
-            } else if (c === "\x04") { // Ctrl-D
-                this.#hand("");
-            } else if (c === "\x7f" || c === "\b") {
-                if (this.#line !== "") {
-                    const [last] = this.#line.match(/.$/su);
-                    this.#line = this.#line.slice(0, -last.length);
-                    this.#kept -= size(last);
-                    echo += ERASE;
-                }
-            } else if (c === "\x15") { // Ctrl-U
-                echo += ERASE.repeat([...this.#line].length);
-                this.#kept -= encoder.encode(this.#line).length;
-                this.#line = "";
-            } else if (c === "\x03") { // Ctrl-C
-                echo += "^C";
-                interrupt = true;
-                break;
-            } else if (c === "\t" || c >= " ") {
-                // (A newline still fits after the last character taken.)
-                if (this.#kept + size(c) >= this.#bound) {
-                    refused++;
-                    continue;
-                }
-                this.#line += c;
-                this.#kept += size(c);
-                echo += c;
+        for (const c of value.slice(start, value.length - end)) {
+            if (refused === 0 && size(c) <= room) {
+                taken += c;
+                room -= size(c);
+            } else {
+                refused++;
             }
-            // Other control keys are not text: they are dropped.
         }
-        return { echo, interrupt, refused };
+        this.#set(head + taken + tail);
+        return { value: this.#line, caret: head.length + taken.length, refused };
     }
 
-    // Hands the line over, with `end` after it.
+    // Enter: hands the line over with its newline, and gives it; null when
+    // the bound is full, even for the newline.
+    enter() {
+        if (this.#kept === this.#bound) return null;
+        return this.#hand("\n");
+    }
+
+    // Ctrl-D: hands over what is typed, without a newline, and gives it;
+    // at an empty line, the end of input.
+    end() {
+        return this.#hand("");
+    }
+
+    // Ctrl-U: the line is taken back.
+    clear() {
+        this.#set("");
+    }
+
+    #set(line) {
+        this.#kept += bytes(line) - bytes(this.#line);
+        this.#line = line;
+    }
+
     #hand(end) {
-        this.#ready.push(encoder.encode(this.#line + end));
+        const line = this.#line;
+        this.#ready.push(encoder.encode(line + end));
         this.#kept += end.length;
         this.#line = "";
+        return line;
     }
 
     // The line being typed, not yet handed over.

@@ -27,11 +27,13 @@ export const CANNOT = {
         composition: "Firefox has no protocol call that composes text as an input method does",
         paste: "Firefox gives a scripted paste event no clipboard data",
         installability: "only Chromium reports why a page cannot be installed",
+        accessibility: "only Chromium's protocol gives the accessibility tree here",
     },
     webkit: {
         touch: "WebKitGTK emulates no touch screen: the page is tested at a phone's width with a mouse",
         composition: "WebKit's WebDriver has no call that composes text as an input method does",
         installability: "only Chromium reports why a page cannot be installed",
+        accessibility: "only Chromium's protocol gives the accessibility tree here",
         requests: "WebDriver does not tell the requests that a page makes",
         console: "WebDriver does not pass on the console of a page",
     },
@@ -85,6 +87,13 @@ class PuppeteerPage {
         return this.page.goto(url, { waitUntil: "load" });
     }
 
+    // Opens `url` and waits only for it to be parsed, not for its scripts:
+    // a page whose code is held back is looked at as it loads.
+    async open(url) {
+        this.page.goto(url, { waitUntil: "load" }).catch(() => {}); // (the wait for the load may end with the test)
+        await this.waitFor((to) => location.href === to && document.readyState !== "loading", url);
+    }
+
     reload() {
         return this.page.reload({ waitUntil: "load" });
     }
@@ -113,10 +122,11 @@ class PuppeteerPage {
         return this.page.keyboard.press(key);
     }
 
-    async ctrl(key) {
-        await this.page.keyboard.down("Control");
+    // A key pressed with Control (or another modifier) held.
+    async ctrl(key, modifier = "Control") {
+        await this.page.keyboard.down(modifier);
         await this.page.keyboard.press(key);
-        await this.page.keyboard.up("Control");
+        await this.page.keyboard.up(modifier);
     }
 
     click(selector) {
@@ -160,6 +170,22 @@ class PuppeteerPage {
         const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
         await session.detach();
         return installabilityErrors;
+    }
+
+    // Chromium's accessibility tree, in the order that a screen reader
+    // reads it: the role, name and description of each node that it does
+    // not leave out.
+    async accessibilityTree() {
+        const session = await this.page.createCDPSession();
+        const { nodes } = await session.send("Accessibility.getFullAXTree");
+        await session.detach();
+        const byId = new Map(nodes.map((node) => [node.nodeId, node]));
+        const read = (node) => [
+            ...(node.ignored ? [] : [{ role: node.role?.value, name: node.name?.value ?? "",
+                description: node.description?.value ?? "" }]),
+            ...(node.childIds ?? []).flatMap((id) => (byId.has(id) ? read(byId.get(id)) : [])),
+        ];
+        return read(nodes[0]);
     }
 
     screenshot(file) {
@@ -242,7 +268,9 @@ class WebKit {
 }
 
 // WebDriver's codes for the keys that are not characters.
-const KEYS = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C", Tab: "\uE004", Control: "\uE009" };
+const KEYS = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C", Tab: "\uE004", Control: "\uE009",
+    Shift: "\uE008", End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014",
+    ArrowDown: "\uE015", Delete: "\uE017" };
 
 // MiniBrowser's window is never narrower than its toolbar: a page narrower
 // than that is shown in a frame of the size asked, alone in the window.
@@ -257,16 +285,18 @@ class WebKitPage {
         return this.browser.command(method, this.browser.session + route, body);
     }
 
-    // Waits until the page has loaded and is not the one before.
-    async loaded(navigate) {
+    // Waits until the page is not the one before, and has loaded (or
+    // been parsed, for `parsed`).
+    async loaded(navigate, parsed = false) {
         await this.evaluate(() => void (window.leaving = true)).catch(() => {});
         await navigate();
-        await this.waitFor(() => !window.leaving && document.readyState === "complete");
+        await this.waitFor((only) => !window.leaving && document.readyState !== "loading"
+            && (only || document.readyState === "complete"), parsed);
     }
 
-    async goto(url) {
+    async goto(url, parsed = false) {
         await this.run("POST", "/frame", { id: null });
-        if (this.frame === null) return this.loaded(() => this.run("POST", "/url", { url }));
+        if (this.frame === null) return this.loaded(() => this.run("POST", "/url", { url }), parsed);
         await this.loaded(() => this.run("POST", "/url", { url: "about:blank" }));
         await this.evaluate((src, [width, height]) => {
             document.body.style.margin = "0";
@@ -275,7 +305,14 @@ class WebKitPage {
             frame.src = src;
         }, url, this.frame);
         await this.run("POST", "/frame", { id: 0 });
-        await this.waitFor(() => location.href !== "about:blank" && document.readyState === "complete");
+        await this.waitFor((only) => location.href !== "about:blank" && document.readyState !== "loading"
+            && (only || document.readyState === "complete"), parsed);
+    }
+
+    // Opens `url` and waits only for it to be parsed, not for its scripts:
+    // a page whose code is held back is looked at as it loads.
+    open(url) {
+        return this.goto(url, true);
     }
 
     // (The script that reloads may be cut off by the unload: the wait for
@@ -338,9 +375,10 @@ class WebKitPage {
         return this.keys([["keyDown", value], ["keyUp", value]]);
     }
 
-    ctrl(key) {
-        const c = key.replace(/^Key/, "").toLowerCase();
-        return this.keys([["keyDown", KEYS.Control], ["keyDown", c], ["keyUp", c], ["keyUp", KEYS.Control]]);
+    // A key pressed with Control (or another modifier) held.
+    ctrl(key, modifier = "Control") {
+        const c = KEYS[key] ?? key.replace(/^Key/, "").toLowerCase();
+        return this.keys([["keyDown", KEYS[modifier]], ["keyDown", c], ["keyUp", c], ["keyUp", KEYS[modifier]]]);
     }
 
     async click(selector) {

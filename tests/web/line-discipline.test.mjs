@@ -1,5 +1,6 @@
-// The keys of the page's terminal, one row a case: what is typed, what the
-// screen shows, and what the reads that follow get.
+// What a read gets of the lines typed, one row a case: the field's text
+// as it changes, and the keys that hand a line over; then each read's
+// text. And the bound on what is typed and not yet read, in UTF-8 bytes.
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
@@ -7,111 +8,119 @@ import { LineDiscipline } from "../../web/line-discipline.js";
 
 const decoder = new TextDecoder();
 
-// Types each of `keys` in turn, then reads until nothing is handed over;
-// the echo, whether Ctrl-C was pressed, and each read's text ("EOF" for an
-// end of input).
-function session(keys, most = 100) {
-    const discipline = new LineDiscipline();
-    let echo = "";
-    let interrupt = false;
-    for (const key of keys) {
-        const typed = discipline.type(key);
-        echo += typed.echo;
-        interrupt ||= typed.interrupt;
+// Plays `steps` on a discipline: a string is the field's text now,
+// "Enter", "Ctrl-D" and "Ctrl-U" the keys. Gives each read's text ("EOF"
+// for an end of input), the lines handed over, and the characters
+// refused.
+function play(steps, { bound, most = 100 } = {}) {
+    const discipline = new LineDiscipline(bound);
+    const handed = [];
+    let refused = 0;
+    for (const step of steps) {
+        if (step === "Enter") handed.push(discipline.enter());
+        else if (step === "Ctrl-D") handed.push(discipline.end());
+        else if (step === "Ctrl-U") discipline.clear();
+        else refused += discipline.edit(step).refused;
+        if (bound !== undefined) assert.ok(discipline.kept <= bound, `${discipline.kept} bytes kept`);
     }
     const reads = [];
     for (let bytes; (bytes = discipline.read(most)) !== null;) reads.push(bytes.length === 0 ? "EOF" : decoder.decode(bytes));
-    return { echo, interrupt, reads };
+    assert.equal(discipline.kept, bytes(discipline.typed), "all but the line being typed is read");
+    return { reads, handed, refused };
 }
+const bytes = (text) => new TextEncoder().encode(text).length;
 
 const CASES = [
-    // name, keys, echo, reads
-    ["a line and Enter", ["4", "5", "\r"], "45\r\n", ["45\n"]],
-    ["nothing handed over before Enter", ["4", "5"], "45", []],
-    ["a newline is Enter too", ["7\n"], "7\r\n", ["7\n"]],
-    ["Backspace takes back one character", ["4", "5", "x", "\x7f", "\r"], "45x\b \b\r\n", ["45\n"]],
-    ["Ctrl-H is Backspace", ["ab\b\r"], "ab\b \b\r\n", ["a\n"]],
-    ["Backspace at the start of a line does nothing", ["\x7f", "1", "\r"], "1\r\n", ["1\n"]],
-    ["Backspace takes back a whole character, not a byte", ["é€\x7f\r"], "é€\b \b\r\n", ["é\n"]],
-    ["Ctrl-U takes back the line", ["abc\x15x\r"], "abc\b \b\b \b\b \bx\r\n", ["x\n"]],
-    ["Ctrl-D at the start of a line ends the input", ["\x04"], "", ["EOF"]],
-    ["Ctrl-D after text hands it over without a newline", ["3 7", "\x04"], "3 7", ["3 7"]],
-    ["Ctrl-D twice: the text, then the end", ["9\x04\x04"], "9", ["9", "EOF"]],
-    ["a pasted block is read a line at a time", ["3\r7\r45\r9\r"], "3\r\n7\r\n45\r\n9\r\n", ["3\n", "7\n", "45\n", "9\n"]],
-    ["an empty line", ["\r"], "\r\n", ["\n"]],
-    ["a tab is text", ["a\tb\r"], "a\tb\r\n", ["a\tb\n"]],
-    ["arrows and other escapes are dropped", ["1\x1b[A\x1b[D\x1bOP2\r"], "12\r\n", ["12\n"]],
-    ["other control keys are dropped", ["1\x01\x1a2\r"], "12\r\n", ["12\n"]],
-    ["bytes beyond ASCII go as UTF-8", ["ü\r"], "ü\r\n", ["ü\n"]],
+    // name, steps, reads
+    ["a line and Enter", ["4", "45", "Enter"], ["45\n"]],
+    ["nothing handed over before Enter", ["4", "45"], []],
+    ["the field's last text is what goes", ["45x", "45", "Enter"], ["45\n"]],
+    ["Ctrl-U takes back the line", ["abc", "Ctrl-U", "x", "Enter"], ["x\n"]],
+    ["Ctrl-D at an empty line ends the input", ["Ctrl-D"], ["EOF"]],
+    ["Ctrl-D after text hands it over without a newline", ["3 7", "Ctrl-D"], ["3 7"]],
+    ["Ctrl-D twice: the text, then the end", ["9", "Ctrl-D", "Ctrl-D"], ["9", "EOF"]],
+    ["lines typed ahead are read in turn", ["3", "Enter", "7", "Enter", "45", "Enter"], ["3\n", "7\n", "45\n"]],
+    ["an empty line", ["Enter"], ["\n"]],
+    ["a tab is text", ["a\tb", "Enter"], ["a\tb\n"]],
+    ["characters beyond ASCII go as UTF-8", ["ü€\u{1F600}", "Enter"], ["ü€\u{1F600}\n"]],
 ];
 
-for (const [name, keys, echo, reads] of CASES) {
-    test(name, () => {
-        const got = session(keys);
-        assert.equal(got.echo, echo);
-        assert.deepEqual(got.reads, reads);
-        assert.equal(got.interrupt, false);
-    });
+for (const [name, steps, reads] of CASES) {
+    test(name, () => assert.deepEqual(play(steps).reads, reads));
 }
 
-test("Ctrl-C asks to stop, and what follows it is not typed", () => {
-    const got = session(["12\x0345\r"]);
-    assert.deepEqual(got, { echo: "12^C", interrupt: true, reads: [] });
+test("a read smaller than the line gets it in pieces", () => {
+    assert.deepEqual(play(["abcdef", "Enter"], { most: 4 }).reads, ["abcd", "ef\n"]);
 });
 
-test("a read smaller than the line gets it in pieces", () => {
-    assert.deepEqual(session(["abcdef\r"], 4).reads, ["abcd", "ef\n"]);
+test("Enter and Ctrl-D give the line that they handed over", () => {
+    assert.deepEqual(play(["12", "Enter", "3", "Ctrl-D", "Ctrl-D"]).handed, ["12", "3", ""]);
 });
 
 test("ready tells whether a read would get something", () => {
     const discipline = new LineDiscipline();
-    discipline.type("12");
+    discipline.edit("12");
     assert.equal(discipline.ready, false);
-    discipline.type("\r");
+    discipline.enter();
     assert.equal(discipline.ready, true);
     discipline.read(100);
     assert.equal(discipline.ready, false);
 });
 
 // What is typed and not yet read is kept up to a bound of 8 bytes here:
-// the characters beyond it are refused and counted; a newline always fits
+// of the text that goes in, the characters from the first that would not
+// fit are refused, wherever in the line it goes in; a newline always fits
 // after the last character taken; a read makes room again.
 const BOUNDED = [
-    // name, keys, echo, refused, reads
-    ["up to the bound, all is taken", ["abcdef\r"], "abcdef\r\n", 0, ["abcdef\n"]],
-    ["a line that reaches it is cut, and told", ["abcdefghij\r"], "abcdefg\r\n", 3, ["abcdefg\n"]],
-    ["a character of several bytes counts them all", ["abcde€\r"], "abcde\r\n", 1, ["abcde\n"]],
-    ["lines not yet read count", ["abc\rdefgh\r"], "abc\r\ndef\r\n", 2, ["abc\n", "def\n"]],
-    ["with the bound full, even Enter is refused", ["abc\rdef\r\r"], "abc\r\ndef\r\n", 1, ["abc\n", "def\n"]],
-    ["Backspace makes room", ["abcdefg\x7fxy\r"], "abcdefg\b \bx\r\n", 1, ["abcdefx\n"]],
-    ["Ctrl-U makes room", ["abcdefg\x15abcdefg\r"], "abcdefg" + "\b \b".repeat(7) + "abcdefg\r\n", 0, ["abcdefg\n"]],
+    // name, steps, refused, reads
+    ["up to the bound, all is taken", ["abcdefg", "Enter"], 0, ["abcdefg\n"]],
+    ["a line that reaches it is cut, and told", ["abcdefghij", "Enter"], 3, ["abcdefg\n"]],
+    ["text put in at the end is cut", ["ab", "abcdefghijXY"], 5, []],
+    ["text put in the middle keeps what follows it", ["abcd", "abxxxxxcd", "Enter"], 2, ["abxxxcd\n"]],
+    ["2- and 3-byte characters count as 2 and 3", ["aé", "aé€", "aé€é", "Enter"], 1, ["aé€\n"]],
+    ["a character that does not fit whole is refused whole", ["abcde€", "Enter"], 1, ["abcde\n"]],
+    ["4-byte characters count as 4", ["\u{1F600}\u{1F600}", "Enter"], 1, ["\u{1F600}\n"]],
+    ["no character is split at the edges of what went in", ["\u{1F600}", "\u{1F600}\u{1F601}", "Enter"], 1,
+        ["\u{1F600}\n"]],
+    ["after the first refused, the rest is refused too", ["abcde€ab"], 3, []],
+    ["lines not yet read count", ["abc", "Enter", "defgh", "Enter"], 2, ["abc\n", "def\n"]],
+    ["with the bound full, Enter is refused", ["abc", "Enter", "def", "Enter", "Enter"], 0, ["abc\n", "def\n"]],
+    ["a shorter line makes room", ["abcdefg", "abcdef", "abcdefxy", "Enter"], 1, ["abcdefx\n"]],
+    ["Ctrl-U makes room", ["abcdefg", "Ctrl-U", "abcdefg", "Enter"], 0, ["abcdefg\n"]],
 ];
 
-for (const [name, keys, echo, refused, reads] of BOUNDED) {
+for (const [name, steps, refused, reads] of BOUNDED) {
     test(`a bound of 8 bytes: ${name}`, () => {
-        const discipline = new LineDiscipline(8);
-        let shown = "";
-        let count = 0;
-        for (const key of keys) {
-            const typed = discipline.type(key);
-            shown += typed.echo;
-            count += typed.refused;
-            assert.ok(discipline.kept <= 8, `${discipline.kept} bytes kept`);
-        }
-        const got = [];
-        for (let bytes; (bytes = discipline.read(100)) !== null;) got.push(decoder.decode(bytes));
-        assert.equal(shown, echo);
-        assert.equal(count, refused);
-        assert.deepEqual(got, reads);
-        assert.equal(discipline.kept, 0, "nothing kept once all is read");
+        const got = play(steps, { bound: 8 });
+        assert.equal(got.refused, refused);
+        assert.deepEqual(got.reads, reads);
     });
 }
 
+test("the field is given back as kept, with the caret after what went in", () => {
+    const discipline = new LineDiscipline(8);
+    discipline.edit("abcd");
+    assert.deepEqual(discipline.edit("abXYZWVcd"), { value: "abXYZcd", caret: 5, refused: 2 });
+    assert.equal(discipline.typed, "abXYZcd");
+});
+
+test("with the bound full, Enter hands nothing over", () => {
+    const discipline = new LineDiscipline(8);
+    discipline.edit("abc");
+    discipline.enter();
+    discipline.edit("def");
+    discipline.enter();
+    assert.equal(discipline.enter(), null);
+    assert.equal(discipline.kept, 8);
+});
+
 test("a read makes room for more", () => {
     const discipline = new LineDiscipline(8);
-    assert.equal(discipline.type("abcdefg\r").refused, 0);
-    assert.equal(discipline.type("x").refused, 1);
+    discipline.edit("abcdefg");
+    discipline.enter();
+    assert.equal(discipline.edit("x").refused, 1);
     assert.equal(decoder.decode(discipline.read(4)), "abcd");
-    assert.equal(discipline.type("xyz\r").refused, 0);
+    assert.equal(discipline.edit("xyz").refused, 0);
+    discipline.enter();
     assert.equal(discipline.kept, 8);
 });

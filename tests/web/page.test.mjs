@@ -2,12 +2,13 @@
 // console tests, it waits for each prompt to show, types the reply and
 // presses Enter (or Ctrl-D where the input ends without a newline, and at
 // the end of input), then compares standard output byte for byte, the exit
-// status and the terminal's text with what the console gives. Also: a run
-// again, Ctrl-C, editing a line, a pasted block of lines, the buttons that
-// stand for Ctrl-D and Ctrl-C, text put in without keys; the page at a
-// phone's width, held either way; a program picked while the page or
-// another program loads;
-// the page served offline once opened;
+// status and the console's text with what the console gives. Also: a run
+// again, Ctrl-C, editing a line and recalling one, a pasted block of
+// lines, the buttons that stand for Ctrl-D and Ctrl-C, text put in without
+// keys; the page at a phone's width, held either way, and with its text
+// zoomed; a program picked while the page or another program loads; the
+// page served offline once opened, and updated to a new build; what the
+// live regions say while a dialogue is typed, and the accessibility tree;
 // no accessibility violation that axe-core finds, in each state; and that
 // the page asks nothing of any address outside its own folder and logs no
 // error. The same tests run in Chromium, Firefox and WebKit; a step that an
@@ -17,7 +18,8 @@
 //       --executable PATH --python PATH [--screenshots DIR]
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFile } from "node:fs/promises";
+import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { after, before, describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
@@ -53,7 +55,7 @@ const DESKTOP = [1000, 800];
 const PHONE = [375, 740];
 
 const latin1 = (text) => Buffer.from(text, "latin1");
-// The terminal's text as the page reports it: lines without trailing blanks.
+// The console's text as the page reports it: lines without trailing blanks.
 const screenText = (transcript) => transcript.split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
 
 let browser;
@@ -81,7 +83,7 @@ async function start(program) {
 
 // Types the row's input as a person would, a line at each wait, and checks
 // that each wait comes right after a prompt, with all of the output so far
-// on screen. Gives the transcript of the terminal: output and echo.
+// on screen. Gives the transcript of the console: output and echo.
 async function converse(row) {
     const want = row.output === null ? null : latin1(row.output);
     const lines = row.input.match(/[^\n]*\n|[^\n]+$/g) ?? [];
@@ -123,7 +125,7 @@ async function check(row) {
     const transcript = await converse(row);
     assert.equal((await stdout()).toString("latin1"), row.output, "standard output");
     assert.equal(await exitStatus(), String(row.status), "exit status");
-    assert.equal(await text(), screenText(transcript), "the terminal's text");
+    assert.equal(await text(), screenText(transcript), "the console's text");
     assert.equal(await told(), `${row.program} ended with exit status ${row.status}.`);
 }
 
@@ -140,11 +142,11 @@ async function flood() {
     await page.waitFor(() => window.dialogues.output().total > 1 << 20);
 }
 
-// A paste into the terminal, as the browser sends it.
+// A paste into the console's field, as the browser sends it.
 const paste = (text) => page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    document.querySelector("#terminal textarea")
+    document.getElementById("field")
         .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
 }, text);
 
@@ -156,7 +158,7 @@ const screenshot = (name) => options.screenshots
     && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 
 // Runs `body(own, release)` with a server of the test's own, `own`, which
-// holds back the files that `holds` names (the terminal's code, unless
+// holds back the files that `holds` names (the page's code, unless
 // told otherwise) until `release()`; then stops it and opens the tests'
 // page again, at the desktop's size. The service worker that the page
 // registers from that server is waited for first, as the server's end
@@ -190,22 +192,24 @@ async function violations() {
 }
 
 // The page's layout, as the tests look at it: the page's and the
-// terminal's widths, and where the terminal, the buttons under it and the
+// console's widths, and where the console, the buttons under it and the
 // line being typed are.
 const layout = () => page.evaluate(() => {
     const rect = (element) => element.getBoundingClientRect().toJSON();
-    const box = document.getElementById("terminal");
+    const box = document.getElementById("console");
     return {
         width: window.innerWidth,
         height: window.innerHeight,
         pageWidth: document.documentElement.scrollWidth,
-        screen: rect(box.querySelector(".xterm-screen")),
         box: rect(box),
         inner: box.clientWidth,
+        textWidth: box.scrollWidth,
         below: rect(document.querySelector(".below")),
-        cursor: rect(box.querySelector("textarea")),
+        field: rect(document.getElementById("field")),
     };
 });
+
+const focused = () => page.evaluate(() => document.activeElement.id);
 
 before(async () => {
     server = await serve(path.resolve(options.page));
@@ -235,8 +239,8 @@ describe(`the page in ${options.browser}`, () => {
         await start("findkey");
         await converse({ program: "findkey", input: "3\n7\n45\n9\n", output: null });
         // What a screen reader reads.
-        await page.waitFor(() => document.querySelector(".xterm-accessibility-tree").textContent
-            .includes("element 45 found at 2 position"));
+        assert.match(await page.evaluate(() => document.getElementById("transcript").textContent),
+            /element 45 found at 2 position$/);
         await screenshot("");
         await page.click("#again");
         await waitFor("reading");
@@ -316,18 +320,28 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(digest, crc32(all), "the CRC-32 of all the output");
         assert.deepEqual(await stdout(), all.subarray(total - kept.output), "the last bytes");
 
-        await start("spaceamp");
-        await waitFor("reading");
-        await page.insertText("x".repeat(INPUT + 1000));
-        await page.waitFor(() => window.dialogues.text(true).includes("[input full: 1001 characters refused]"));
-        assert.ok((await page.evaluate(() => window.dialogues.kept())).input < INPUT, "input kept");
-        await page.press("Enter");
-        await waitFor("ended");
-        assert.equal((await page.evaluate(() => window.dialogues.output())).total,
-            "enter the string\n".length + 2 * (INPUT - 1) + "original string is \nnew string is \n".length);
+        const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
+        assert.ok(shown.split("\n").length <= 5001 && shown.length <= 1 << 20,
+            `the transcript keeps ${shown.split("\n").length} lines, ${shown.length} characters`);
+
+        // The input's bound is in the UTF-8 bytes that the program reads:
+        // the characters that would take it past the bound are refused,
+        // whatever their width; a newline still fits.
+        for (const [c, width] of [["x", 1], ["\u00e9", 2], ["\u20ac", 3], ["\u{1F600}", 4]]) {
+            const taken = Math.floor((INPUT - 1) / width);
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.insertText(c.repeat(taken + 1000));
+            await page.waitFor(() => window.dialogues.text().includes("[input full: 1000 characters refused]"));
+            assert.equal((await page.evaluate(() => window.dialogues.kept())).input, taken * width, `input kept, ${c}`);
+            await page.press("Enter");
+            await waitFor("ended");
+            assert.equal((await page.evaluate(() => window.dialogues.output())).total,
+                "enter the string\n".length + 2 * taken * width + "original string is \nnew string is \n".length, c);
+        }
     });
 
-    test("the buttons under the terminal end the input and stop the program", async () => {
+    test("the buttons under the console end the input and stop the program", async () => {
         await start("spaceamp");
         await waitFor("reading");
         await page.type("a b");
@@ -346,7 +360,7 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await text(), "enter the size 4^C");
     });
 
-    test("the buttons under the terminal work from the keyboard", async () => {
+    test("the buttons under the console work from the keyboard", async () => {
         await start("spaceamp");
         await waitFor("reading");
         await page.type("a b");
@@ -378,10 +392,9 @@ describe(`the page in ${options.browser}`, () => {
             assert.equal((await stdout()).toString("latin1"), "enter the size enter the element in array\nelement not found");
         };
 
-        test("Enter, text and Ctrl-D in the terminal", async () => {
+        test("Enter, text and Ctrl-D in the field", async () => {
             await typedOn();
-            assert.ok(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
-                "the terminal keeps the focus");
+            assert.equal(await focused(), "field", "the field keeps the focus");
             await page.press("Enter");
             await page.type("-51");
             await page.press("Enter");
@@ -410,7 +423,7 @@ describe(`the page in ${options.browser}`, () => {
         test("Escape, then Enter, runs the program again below the answer", async () => {
             await typedOn();
             await page.press("Escape");
-            assert.equal(await page.evaluate(() => document.activeElement.id), "again");
+            assert.equal(await focused(), "again");
             await page.press("Enter");
             await waitFor("reading");
             assert.equal(await text(), "enter the size");
@@ -419,38 +432,208 @@ describe(`the page in ${options.browser}`, () => {
         });
     });
 
-    test("a pasted block of lines is read as typed lines are", { skip: cannot.paste }, async () => {
-        await start("findkey");
+    test("a pasted block of lines is read as typed lines are, what follows the last newline left in the field",
+        { skip: cannot.paste }, async () => {
+            await start("findkey");
+            await waitFor("reading");
+            await paste("3\n7\n45\n9");
+            await page.waitFor(() => window.dialogues.text().endsWith("\n9"));
+            await page.press("Enter");
+            await waitFor("ended");
+            const prompt = "enter the element in array\n";
+            assert.equal((await stdout()).toString("latin1"),
+                "enter the size " + prompt.repeat(3) + "element 45 found at 2 position");
+            // As at a terminal: the pasted lines are echoed as they come, before
+            // the program reads them.
+            assert.equal(await text(), "enter the size 3\n7\n45\n" + prompt.repeat(3) + "9\nelement 45 found at 2 position");
+        });
+
+    test("a line is edited as in a text field: the arrows, Home, End, Delete and the word moves", async () => {
+        await start("spaceamp");
         await waitFor("reading");
-        await paste("3\n7\n45\n9\n");
+        await page.type("b d");
+        await page.press("Home");
+        await page.type("a ");
+        await page.press("End");
+        await page.type(" f");
+        await page.press("ArrowLeft");
+        await page.press("ArrowLeft");
+        await page.type(" e"); // a b d e| f
+        await page.ctrl("ArrowLeft"); // a b d |e f
+        await page.press("Delete");
+        await page.type("E");
+        await page.press("Enter");
         await waitFor("ended");
-        const prompt = "enter the element in array\n";
         assert.equal((await stdout()).toString("latin1"),
-            "enter the size " + prompt.repeat(3) + "element 45 found at 2 position");
-        // As at a terminal: the pasted lines are echoed as they come, before
-        // the program reads them.
-        assert.equal(await text(), "enter the size 3\n7\n45\n9\n" + prompt.repeat(3) + "element 45 found at 2 position");
+            "enter the string\noriginal string is a b d E f\nnew string is a&b&d&E&f\n");
     });
 
-    test("Escape leaves the terminal for the page's controls", async () => {
-        await start("charsum");
+    test("Up and Down recall the lines typed before; Down past the last gives back the line being typed", async () => {
+        await start("findkey");
+        for (const line of ["3", "7"]) {
+            await waitFor("reading");
+            await page.type(line);
+            await page.press("Enter");
+        }
+        await waitFor("reading");
+        await page.type("4");
+        for (const key of ["ArrowUp", "ArrowUp", "ArrowDown", "ArrowDown"]) await page.press(key);
+        await page.type("5");
+        await page.press("Enter");
+        await waitFor("reading");
+        await page.press("ArrowUp");
+        await page.press("Enter");
         await waitFor("ended");
+        const prompt = "enter the element in array\n";
+        assert.equal(await text(), `enter the size 3\n${prompt}7\n${prompt}45\n${prompt}45\nelement 45 found at 2 position`);
+    });
+
+    test("Tab and Shift-Tab move the focus as in a form; Esc and Ctrl-U clear the line", async () => {
         await start("findkey");
         await waitFor("reading");
+        await page.type("12");
         await page.press("Escape");
-        assert.equal(await page.evaluate(() => document.activeElement.dataset.program), "findkey");
-        await page.press("Tab"); // and the keyboard goes on from there
-        assert.equal(await page.evaluate(() => document.activeElement.dataset.program), "spaceamp");
+        assert.equal(await text(), "enter the size");
+        await page.type("34");
+        await page.ctrl("KeyU");
+        assert.equal(await text(), "enter the size");
+        await page.press("Tab");
+        assert.equal(await focused(), "eof");
+        await page.ctrl("Tab", "Shift");
+        assert.equal(await focused(), "field");
+        await page.type("0");
+        await page.press("Enter");
+        await waitFor("ended");
+        assert.equal(await text(), "enter the size 0\nelement not found");
+    });
+
+    test("a selection of the transcript copies its text, and Ctrl-C then copies and stops nothing", async () => {
+        await start("findkey");
+        await waitFor("reading");
+        await page.type("2");
+        await page.press("Enter");
+        await waitFor("reading");
+        const selected = await page.evaluate(() => {
+            document.activeElement.blur();
+            const range = document.createRange();
+            range.selectNodeContents(document.getElementById("transcript").lastElementChild);
+            getSelection().removeAllRanges();
+            getSelection().addRange(range);
+            return getSelection().toString();
+        });
+        assert.equal(selected.trimEnd(), "enter the size 2\nenter the element in array");
+        await page.ctrl("KeyC");
+        await page.evaluate(() => document.getElementById("field").focus());
+        await page.type("45");
+        await page.evaluate(() => document.getElementById("field").select());
+        await page.ctrl("KeyC"); // the field's own selection
+        await new Promise((resolve) => setTimeout(resolve, 100));
+        assert.equal(await state(), "reading", "not stopped");
+        await page.press("End");
+        await page.press("Enter");
+        await waitFor("reading");
+        await page.ctrl("KeyC"); // nothing selected: the program stops
+        await waitFor("ended");
+        assert.equal(await exitStatus(), "stopped");
+    });
+
+    // Every change to an element that a screen reader announces (aria-live,
+    // role=status, role=log), in order: which region, and the text added
+    // where it is announced (not under aria-live=off or aria-hidden).
+    test("the live regions announce the program's words alone, and its end after its last words", async () => {
+        await start("charsum");
+        await waitFor("ended");
+        await page.evaluate(() => {
+            window.announced = [];
+            const spoken = (node, root) => {
+                for (let at = node instanceof Element ? node : node.parentElement; at && at !== root; at = at.parentElement) {
+                    if (at.getAttribute("aria-live") === "off" || at.getAttribute("aria-hidden") === "true") return false;
+                }
+                return true;
+            };
+            const regions = document.querySelectorAll("[aria-live]:not([aria-live=off]), [role=status], [role=log]");
+            for (const region of regions) {
+                new MutationObserver((records) => {
+                    for (const record of records) {
+                        const added = record.type === "characterData" ? [record.target] : [...record.addedNodes];
+                        const text = added.filter((node) => spoken(node, region)).map((node) => node.textContent).join("");
+                        if (text !== "") window.announced.push([region.id, text]);
+                    }
+                }).observe(region, { childList: true, subtree: true, characterData: true });
+            }
+        });
+        const mark = (line) => page.evaluate((l) => window.announced.push(["typed", l]), line);
+        await start("findkey");
+        for (const line of ["3", "7", "45", "9"]) {
+            await waitFor("reading");
+            await mark(line);
+            await page.type(line);
+            await page.press("Enter");
+        }
+        await waitFor("ended");
+        const prompt = "enter the element in array\n";
+        assert.deepEqual(await page.evaluate(() => window.announced), [
+            ["status", "findkey is running."],
+            ["transcript", "enter the size "],
+            ["typed", "3"],
+            ["transcript", prompt],
+            ["typed", "7"],
+            ["transcript", prompt],
+            ["typed", "45"],
+            ["transcript", prompt],
+            ["typed", "9"],
+            ["transcript", "element 45 found at 2 position"],
+            ["status", "findkey ended with exit status 0."],
+        ]);
+    });
+
+    test("the accessibility tree holds the dialogue in the log, and the prompt on the field", { skip: cannot.accessibility },
+        async () => {
+            await start("findkey");
+            await waitFor("reading");
+            await page.type("1");
+            await page.press("Enter");
+            await waitFor("reading");
+            const tree = await page.accessibilityTree();
+            const field = tree.find((node) => node.role === "textbox");
+            assert.deepEqual([field.name, field.description], ["Input to findkey", "enter the element in array"]);
+            const log = tree.findIndex((node) => node.role === "log");
+            assert.ok(log !== -1, "a log");
+            const words = tree.slice(log + 1, tree.indexOf(field)).filter((node) => node.role === "StaticText")
+                .map((node) => node.name).join("");
+            assert.ok(words.endsWith("enter the size 1\nenter the element in array\n"), JSON.stringify(words));
+            assert.ok(!words.includes("[findkey ended"), "the line between runs is not read: the status told it");
+        });
+
+    test("text zoomed to 200 % at 640 px wide wraps, and nothing scrolls sideways", async () => {
+        await page.viewport(640, 800);
+        try {
+            await page.evaluate(() => (document.documentElement.style.fontSize = "200%"));
+            await start("spaceamp");
+            await waitFor("reading");
+            const long = "a line longer than the console is wide at this size of text";
+            await page.type(long);
+            await page.press("Enter");
+            await waitFor("ended");
+            const at = await layout();
+            const where = JSON.stringify(at);
+            assert.ok(at.pageWidth <= at.width, `the page scrolls sideways: ${where}`);
+            assert.ok(at.textWidth <= at.inner, `the console scrolls sideways: ${where}`);
+            assert.ok(at.field.right <= at.box.right, `the field is wider than the console: ${where}`);
+        } finally {
+            await page.evaluate(() => (document.documentElement.style.fontSize = ""));
+            await page.viewport(...DESKTOP);
+        }
     });
 
     describe("at a phone's width", () => {
         before(async () => {
             await page.viewport(...PHONE, true);
-            await page.waitFor((width) => document.getElementById("terminal").clientWidth < width, PHONE[0]);
+            await page.waitFor((width) => document.getElementById("console").clientWidth < width, PHONE[0]);
         });
         after(() => page.viewport(...DESKTOP));
 
-        test("the terminal fits its box, upright and turned, at 320 px too; nothing scrolls sideways", async () => {
+        test("the console's lines wrap inside it, upright and turned, at 320 px too; nothing scrolls sideways", async () => {
             for (const [width, height] of [PHONE, [PHONE[1], PHONE[0]], [320, 568], PHONE]) {
                 await page.viewport(width, height, true);
                 await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
@@ -458,56 +641,44 @@ describe(`the page in ${options.browser}`, () => {
                 await waitFor("reading");
                 const long = "a line longer than the phone is wide, which wraps as at a console";
                 await page.type(long);
+                const typing = await layout();
                 await page.press("Enter");
                 await waitFor("ended");
                 assert.equal(await text(), `enter the string\n${long}\noriginal string is ${long}\n`
                     + `new string is ${long.replaceAll(" ", "&")}`, `${width} x ${height}`);
-                const at = await layout();
-                const where = `${width} x ${height}: ${JSON.stringify(at)}`;
-                assert.equal(at.width, width, where);
-                assert.ok(at.pageWidth <= at.width, `the page scrolls sideways at ${where}`);
-                assert.ok(at.screen.left >= at.box.left && at.screen.right <= at.box.right,
-                    `the terminal is wider than its box at ${where}`);
-                assert.ok(at.inner - at.screen.width < 40, `the terminal leaves columns unused at ${where}`);
-                assert.ok(at.screen.bottom <= at.box.bottom + 1, `the terminal is taller than its box at ${where}`);
-                assert.ok(at.below.bottom - at.box.top <= at.height,
-                    `the terminal and the buttons under it do not fit in the height at ${where}`);
+                for (const at of [typing, await layout()]) {
+                    const where = `${width} x ${height}: ${JSON.stringify(at)}`;
+                    assert.equal(at.width, width, where);
+                    assert.ok(at.pageWidth <= at.width, `the page scrolls sideways at ${where}`);
+                    assert.ok(at.textWidth <= at.inner, `the console scrolls sideways at ${where}`);
+                    assert.ok(at.field.left >= at.box.left && at.field.right <= at.box.right,
+                        `the field is wider than the console at ${where}`);
+                    assert.ok(at.below.bottom - at.box.top <= at.height,
+                        `the console and the buttons under it do not fit in the height at ${where}`);
+                }
             }
         });
 
-        test("a long line is edited back across the row where it wrapped", async () => {
-            await start("spaceamp");
-            await waitFor("reading");
-            const long = "x".repeat(60);
-            await page.type(long);
-            for (let i = 0; i < 30; i++) await page.press("Backspace");
-            await page.press("Enter");
-            await waitFor("ended");
-            const line = "x".repeat(30);
-            assert.equal(await text(), `enter the string\n${line}\noriginal string is ${line}\nnew string is ${line}`);
-        });
-
-        test("a tap on the terminal brings up the keyboard; the buttons keep it up", { skip: cannot.touch }, async () => {
+        test("a tap on the console brings up the keyboard; the buttons keep it up", { skip: cannot.touch }, async () => {
             await start("findkey");
             await waitFor("reading");
             await page.evaluate(() => document.activeElement.blur());
-            await page.tap("#terminal");
-            assert.equal(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
-                true, "the terminal has the focus");
+            await page.tap("#console");
+            assert.equal(await focused(), "field", "the field has the focus");
             await page.type("45");
             await page.tap("#eof");
             await waitFor("reading");
-            assert.equal(await page.evaluate(() => document.activeElement.classList.contains("xterm-helper-textarea")),
-                true, "the terminal keeps the focus");
+            assert.equal(await focused(), "field", "the field keeps the focus");
             const at = await layout();
-            assert.ok(at.cursor.top >= 0 && at.cursor.bottom <= at.height, `the reply line is out of view: ${JSON.stringify(at)}`);
+            assert.ok(at.field.top >= at.box.top && at.field.bottom <= at.box.bottom && at.field.bottom <= at.height,
+                `the reply line is out of view: ${JSON.stringify(at)}`);
             await page.tap("#stop");
             await waitFor("ended");
             assert.equal(await text(), "enter the size 45^C");
         });
 
         // Every way that a phone or a desktop puts text in, each between typed
-        // keys: the text reaches spaceamp once and in order, and the terminal
+        // keys: the text reaches spaceamp once and in order, and the console
         // echoes it as it was put in. (A composition here ends in an
         // insertion, as a phone's keyboard ends a word.)
         const WAYS = [
@@ -548,13 +719,13 @@ describe(`the page in ${options.browser}`, () => {
             test(`loading, waiting for input and ended, at the ${size}'s width`, async () => {
                 await withOwnServer(null, async (loading, release) => {
                     await page.viewport(...viewport, size === "phone");
-                    await page.goto(loading.base);
+                    await page.open(loading.base);
                     await page.waitFor(() => document.body?.dataset.state === "loading");
                     assert.deepEqual(await violations(), [], "loading");
                     release();
                     await waitFor("reading");
                     assert.deepEqual(await violations(), [], "waiting for input");
-                    await page.click("#terminal"); // (a page in a frame has not the keyboard until then)
+                    await page.click("#console"); // (a page in a frame has not the keyboard until then)
                     await page.type("0");
                     await page.press("Enter");
                     await waitFor("ended");
@@ -564,9 +735,9 @@ describe(`the page in ${options.browser}`, () => {
         }
     });
 
-    test("a program picked while the terminal's code loads starts once it has", () =>
+    test("a program picked while the page's code loads starts once it has", () =>
         withOwnServer(null, async (loading, release) => {
-            await page.goto(loading.base);
+            await page.open(loading.base);
             await page.waitFor(() => document.body?.dataset.state === "loading");
             await start("spaceamp"); // told of at once, in the address too
             assert.equal(await page.evaluate(() => location.hash), "#spaceamp");
@@ -632,6 +803,58 @@ describe(`the page in ${options.browser}`, () => {
             await waitFor("reading");
             for (const row of CASES.filter((r) => r.name === "empty input")) await check(row);
         }));
+
+    test("an installed page updated to a new build: once no page of the old one is open, the new one serves it, "
+        + "and the old cache is gone", async (t) => {
+        const folder = await mkdtemp(path.join(tmpdir(), "page-"));
+        await cp(path.resolve(options.page), folder, { recursive: true });
+        const own = await serve(folder);
+        own.holds = () => false;
+        const build = async () => page.evaluate(async () => ({
+            caches: (await caches.keys()).filter((name) => name.startsWith("dialogues-")),
+            next: document.querySelector('meta[name="build"]')?.content ?? "first",
+        }));
+        try {
+            await page.goto(own.base);
+            await waitFor("reading");
+            const worker = await page.evaluate(async () => {
+                if (!navigator.serviceWorker) return "no service worker";
+                await navigator.serviceWorker.ready;
+                return "kept";
+            });
+            if (worker !== "kept") return t.skip(`${options.browser} gives the page ${worker}`);
+            const first = await build();
+            assert.equal(first.caches.length, 1);
+            // The next build: another name for its cache, and a page that says so.
+            const sw = path.join(folder, "sw.js");
+            await writeFile(sw, (await readFile(sw, "utf8")).replace(/const BUILD = "([^"]*)"/, 'const BUILD = "$1-next"'));
+            const index = path.join(folder, "index.html");
+            await writeFile(index, (await readFile(index, "utf8")).replace("<head>", '<head>\n<meta name="build" content="next">'));
+            // Opened again while the old build is open: the old build serves it.
+            await page.reload();
+            await waitFor("reading");
+            await page.waitFor(() => navigator.serviceWorker.getRegistration().then((r) => r?.waiting !== null));
+            assert.equal((await build()).next, "first", "while a page of the old build is open");
+            // Once no page of it is open, the next one serves the page.
+            let now;
+            for (let i = 0; i < 20 && (now = await build()).next !== "next"; i++) {
+                await page.goto("about:blank");
+                await new Promise((resolve) => setTimeout(resolve, 100));
+                await page.goto(own.base);
+                await waitFor("reading");
+            }
+            await page.waitFor(() => caches.keys().then((names) => names.filter((n) => n.startsWith("dialogues-")).length === 1));
+            assert.deepEqual(await build(), { caches: [`${first.caches[0]}-next`], next: "next" });
+        } finally {
+            await page.evaluate(async () => {
+                for (const registration of await navigator.serviceWorker?.getRegistrations() ?? []) await registration.unregister();
+            }).catch(() => {});
+            await stopServer(own);
+            await rm(folder, { recursive: true, force: true });
+            await page.goto(server.base);
+            await waitFor("reading");
+        }
+    });
 
     test("the page's marks, for the record (not checked)", async () => {
         // From the start of the page's navigation to the first prompt on

@@ -1,6 +1,6 @@
 // A static file server for the page's folder, as any other would serve
 // it: no special headers, no compression. While `held` is set, the files
-// that `holds` names (the terminal's code, unless told otherwise) wait for
+// that `holds` names (the page's code, unless told otherwise) wait for
 // it, so that the page can be seen as it loads.
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
@@ -26,7 +26,7 @@ export function serve(folder) {
             response.end();
         }
     });
-    server.holds = (name) => name.endsWith("/xterm.mjs");
+    server.holds = (name) => name.endsWith("/main.js");
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
         resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
 }
