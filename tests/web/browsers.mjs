@@ -28,6 +28,8 @@ export const CANNOT = {
         paste: "Firefox gives a scripted paste event no clipboard data",
         installability: "only Chromium reports why a page cannot be installed",
         accessibility: "only Chromium's protocol gives the accessibility tree here",
+        update: "in Firefox driven here, a new build's worker stays waiting for as long as the tab that showed "
+            + "the old build is open, whatever it shows next, and the driver keeps one tab",
     },
     webkit: {
         touch: "WebKitGTK emulates no touch screen: the page is tested at a phone's width with a mouse",

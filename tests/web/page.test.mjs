@@ -555,11 +555,13 @@ describe(`the page in ${options.browser}`, () => {
             for (const region of regions) {
                 new MutationObserver((records) => {
                     for (const record of records) {
-                        const added = record.type === "characterData" ? [record.target] : [...record.addedNodes];
+                        // (Text taken out of a node is not announced: only text put in.)
+                        const added = record.type !== "characterData" ? [...record.addedNodes]
+                            : record.target.data.length > record.oldValue.length ? [record.target] : [];
                         const text = added.filter((node) => spoken(node, region)).map((node) => node.textContent).join("");
                         if (text !== "") window.announced.push([region.id, text]);
                     }
-                }).observe(region, { childList: true, subtree: true, characterData: true });
+                }).observe(region, { childList: true, subtree: true, characterData: true, characterDataOldValue: true });
             }
         });
         const mark = (line) => page.evaluate((l) => window.announced.push(["typed", l]), line);
@@ -572,7 +574,10 @@ describe(`the page in ${options.browser}`, () => {
         }
         await waitFor("ended");
         const prompt = "enter the element in array\n";
-        assert.deepEqual(await page.evaluate(() => window.announced), [
+        // (A long text is shortened, so that a failure shows it whole.)
+        const short = ([region, said]) => [region, said.length <= 80 ? said
+            : `${said.slice(0, 40)}…${said.slice(-20)} (${said.split("\n").length} lines)`];
+        assert.deepEqual((await page.evaluate(() => window.announced)).map(short), [
             ["status", "findkey is running."],
             ["transcript", "enter the size "],
             ["typed", "3"],
@@ -805,7 +810,7 @@ describe(`the page in ${options.browser}`, () => {
         }));
 
     test("an installed page updated to a new build: once no page of the old one is open, the new one serves it, "
-        + "and the old cache is gone", async (t) => {
+        + "and the old cache is gone", { skip: cannot.update }, async (t) => {
         const folder = await mkdtemp(path.join(tmpdir(), "page-"));
         await cp(path.resolve(options.page), folder, { recursive: true });
         const own = await serve(folder);
@@ -833,12 +838,12 @@ describe(`the page in ${options.browser}`, () => {
             // Opened again while the old build is open: the old build serves it.
             await page.reload();
             await waitFor("reading");
-            await page.waitFor(() => navigator.serviceWorker.getRegistration().then((r) => r?.waiting !== null));
+            await page.waitFor(() => navigator.serviceWorker.getRegistration().then((r) => r?.waiting != null));
             assert.equal((await build()).next, "first", "while a page of the old build is open");
             // Once no page of it is open, the next one serves the page.
             let now;
             for (let i = 0; i < 20 && (now = await build()).next !== "next"; i++) {
-                await page.goto("about:blank");
+                await page.goto(server.base); // (another origin: no page of either build is open)
                 await new Promise((resolve) => setTimeout(resolve, 100));
                 await page.goto(own.base);
                 await waitFor("reading");

@@ -1,0 +1,119 @@
+// The time to the first prompt of the built page, beside a bare page that
+// fetches the same findkey.wasm, runs it with the page's own wasi.js and
+// puts its output into a <pre> (bench/page/bare.html). Every file is
+// served gzipped, as a static host serves it; each visit is a first one,
+// in a tab of its own with the cache off and no service worker, the two
+// pages in turn. Two profiles: a phone (a CPU four times slower, a slow 4G
+// link of 150 ms and 1.6 Mbit/s, 375 px wide, touch) and a desktop with no
+// throttling. Prints the median and the spread of the first prompt (the
+// page's "prompt" mark) and of the long tasks before it, and their ratio to
+// the bare page's. Run by hand, never as a test: the figures depend on the
+// machine.
+//
+//   node bench/first-prompt.mjs --page build/web/page --node-modules build/web/npm/node_modules
+//       [--executable /usr/bin/chromium] [--runs 7]
+import { readFile } from "node:fs/promises";
+import { createServer } from "node:http";
+import { createRequire } from "node:module";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import { parseArgs } from "node:util";
+import { gzipSync } from "node:zlib";
+
+const { values: options } = parseArgs({
+    options: {
+        page: { type: "string" },
+        "node-modules": { type: "string" },
+        executable: { type: "string", default: "/usr/bin/chromium" },
+        runs: { type: "string", default: "7" },
+    },
+});
+const here = path.dirname(fileURLToPath(import.meta.url));
+const folder = path.resolve(options.page);
+const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+    ".png": "image/png", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
+
+// The page's folder, and the bare page beside it, every file gzipped.
+const server = createServer(async (request, response) => {
+    const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
+    const file = name === "/bare.html" ? path.join(here, "page", "bare.html")
+        : path.join(folder, name.endsWith("/") ? name + "index.html" : name);
+    try {
+        if (!file.startsWith(folder + path.sep) && name !== "/bare.html") throw new Error("outside");
+        const body = gzipSync(await readFile(file), { level: 9 });
+        response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
+            "Content-Encoding": "gzip" });
+        response.end(body);
+    } catch {
+        response.writeHead(404);
+        response.end();
+    }
+});
+await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+const base = `http://127.0.0.1:${server.address().port}/`;
+
+const puppeteer = createRequire(path.join(path.resolve(options["node-modules"]), "index.js"))("puppeteer-core");
+const browser = await puppeteer.launch({
+    executablePath: options.executable, headless: true,
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
+        "--disable-sync", "--no-first-run"],
+});
+
+const PROFILES = {
+    phone: { cpu: 4, network: { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 },
+        viewport: { width: 375, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } },
+    desktop: { cpu: 1, network: null, viewport: { width: 1000, height: 800 } },
+};
+
+// One first visit: the prompt mark, and the long tasks that began before it.
+async function visit(url, profile) {
+    const page = await browser.newPage();
+    try {
+        await page.setCacheEnabled(false);
+        await page.setBypassServiceWorker(true);
+        await page.setViewport(profile.viewport);
+        await page.emulateCPUThrottling(profile.cpu);
+        await page.emulateNetworkConditions(profile.network);
+        await page.evaluateOnNewDocument(() => {
+            window.longTasks = [];
+            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries()))
+                .observe({ type: "longtask", buffered: true });
+        });
+        await page.goto(url);
+        for (const until = Date.now() + 60_000; ;) {
+            if (await page.evaluate(() => performance.getEntriesByName("prompt").length !== 0)) break;
+            if (Date.now() > until) throw new Error(`no prompt at ${url}`);
+            await new Promise((resolve) => setTimeout(resolve, 50));
+        }
+        return page.evaluate(() => {
+            const prompt = performance.getEntriesByName("prompt")[0].startTime;
+            const blocking = window.longTasks.filter((task) => task.startTime < prompt)
+                .reduce((sum, task) => sum + task.duration, 0);
+            return { prompt, blocking };
+        });
+    } finally {
+        await page.close();
+    }
+}
+
+const median = (values) => [...values].sort((a, b) => a - b)[values.length >> 1];
+const spread = (values) => `${Math.min(...values).toFixed(0)} to ${Math.max(...values).toFixed(0)}`;
+
+const runs = Number(options.runs);
+console.log(`first visits, ${runs} of each page in turn, gzipped; times in ms from the start of the navigation`);
+for (const [name, profile] of Object.entries(PROFILES)) {
+    const got = { page: [], bare: [] };
+    for (let i = 0; i < runs; i++) {
+        got.page.push(await visit(base, profile));
+        got.bare.push(await visit(`${base}bare.html`, profile));
+    }
+    const prompt = (which) => got[which].map((v) => v.prompt);
+    const blocking = (which) => got[which].map((v) => v.blocking);
+    console.log(`${name}: first prompt ${median(prompt("page")).toFixed(0)} (${spread(prompt("page"))}), `
+        + `bare page ${median(prompt("bare")).toFixed(0)} (${spread(prompt("bare"))}), `
+        + `ratio ${(median(prompt("page")) / median(prompt("bare"))).toFixed(2)}; `
+        + `long tasks before it ${median(blocking("page")).toFixed(0)} (${spread(blocking("page"))}), `
+        + `bare page ${median(blocking("bare")).toFixed(0)}`);
+}
+await browser.close();
+server.close();
