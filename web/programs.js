@@ -1,8 +1,7 @@
 // The four programs, each compiled once. The one that the page opens on
-// is fetched and compiled first, while the terminal's own code is still
-// loading (index.html loads this module on its own); the others right
-// after it, so that every program is at hand offline once the page has
-// opened.
+// is fetched and compiled first (index.html asks for findkey's ahead of
+// any script); the others once the page has opened, so that every program
+// is at hand offline.
 //
 // Relies on: the programs in programs/NAME.wasm beside the page.
 
@@ -15,6 +14,15 @@ export const named = () => PROGRAMS.find((name) => location.hash === `#${name}`)
 export const first = named();
 
 async function compile(name) {
+    const started = window.compiling?.[name]; // by index.html, before any module had loaded
+    if (started) {
+        delete window.compiling[name];
+        try {
+            return await started;
+        } catch {
+            // asked for again below
+        }
+    }
     const response = await fetch(`programs/${name}.wasm`);
     if (!response.ok) throw new Error(`programs/${name}.wasm: ${response.status} ${response.statusText}`);
     return WebAssembly.compile(await response.arrayBuffer());
@@ -33,8 +41,11 @@ export function program(name) {
     return compiled[name];
 }
 
-// Loaded ahead, whether or not they are picked; a failure here is told
-// only to whoever picks the program.
-program(first).catch(() => {}).then(() => {
-    for (const name of PROGRAMS) program(name);
-});
+// Loaded ahead, whether or not they are picked, once the page has loaded
+// and the first one is in, so that they take nothing from the first
+// prompt; a failure here is told only to whoever picks the program.
+const loaded = new Promise((resolve) => (document.readyState === "complete" ? resolve()
+    : window.addEventListener("load", resolve, { once: true })));
+Promise.all([program(first).catch(() => {}), loaded]).then(() => setTimeout(() => {
+    for (const name of PROGRAMS) program(name).catch(() => {});
+}, 100));
