@@ -42,8 +42,7 @@ std::uint64_t equal_defined(const unsigned char* p, unsigned char c)
 
 // Every value at every place, on the set of classes `Classes`; the number
 // of windows where it differs from the definition, the first few told.
-template <class Classes>
-int check(const char* name)
+template <class Classes> int check(const char* name)
 {
     alignas(64) unsigned char bytes[window];
     std::uint32_t state = 12345; // the other bytes: a fixed pseudo-random sequence
@@ -63,8 +62,9 @@ int check(const char* name)
             const auto equals = [&](unsigned char c) {
                 return c > 127 || Classes::equal(p, static_cast<char>(c)) == equal_defined(bytes, c);
             };
-            const bool same = got.digits == want.digits && got.signs == want.signs && got.others == want.others &&
-                equals(static_cast<unsigned char>(value)) && equals(bytes[(place + 1) % window]);
+            const bool same = got.digits == want.digits && got.signs == want.signs &&
+                got.others == want.others && equals(static_cast<unsigned char>(value)) &&
+                equals(bytes[(place + 1) % window]);
             if (!same && failed++ < 5)
                 std::printf("FAIL %s: byte %u at place %u: digits %016llx signs %016llx others %016llx; "
                             "expected %016llx %016llx %016llx\n",
