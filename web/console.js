@@ -12,7 +12,7 @@
 // keeps only its last lines; a program that writes faster than that waits.
 // Only the program's words are announced: the echo of what was typed is
 // not (the keys were), nor the line between two runs (the status says how
-// a run ended).
+// a run ended); they are hidden from screen readers.
 //
 // Relies on: index.html for the elements (#console holds the log, the
 // form with the field, and the field's description); a run as run.js makes
@@ -70,6 +70,7 @@ export class Console {
         field.addEventListener("keydown", (event) => this.#key(event));
         field.addEventListener("input", (event) => event.isComposing || this.#edited());
         field.addEventListener("compositionend", () => this.#edited());
+        field.addEventListener("blur", () => this.#describe());
         // Lines pasted, dropped or otherwise put in at once: a text field
         // would join them into one.
         field.addEventListener("paste", (event) => {
@@ -226,7 +227,8 @@ export class Console {
         if (!run) return;
         const line = run.discipline.enter();
         if (line === null) return this.#refused(1);
-        this.#queue("echo", `${line}\n`);
+        this.#queue("echo", line);
+        this.#queue("newline", "\n"); // (read out: it ends the prompt's line)
         this.#handed(line);
     }
 
@@ -291,8 +293,7 @@ export class Console {
                 const said = kind === "output" || kind === "error" ? text : "\n";
                 this.#said = (this.#said + said).slice(-2 * PROMPT);
             }
-            const prompt = this.#said.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
-            if (this.prompt.textContent !== prompt) this.prompt.textContent = prompt;
+            this.#describe();
             this.#trim();
             this.#fit();
             if (follow) box.scrollTop = box.scrollHeight;
@@ -304,17 +305,29 @@ export class Console {
         for (const then of callbacks) then();
     }
 
-    // Appends `text` of `kind` to `parent`: the program's output as plain
-    // text, the rest in an element that says what it is.
+    // The field's description is the prompt, its output's last line with
+    // text. It changes only while the field has not the focus: a screen
+    // reader says a change of the focused field's description, and the
+    // prompt has been said already, as the log's new text.
+    #describe() {
+        if (document.activeElement === this.field) return;
+        const prompt = this.#said.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
+        if (this.prompt.textContent !== prompt) this.prompt.textContent = prompt;
+    }
+
+    // Appends `text` of `kind` to `parent`: the program's output and the
+    // newline of an Enter as plain text, the rest in an element that says
+    // what it is.
     #add(parent, kind, text) {
         const textNode = document.createTextNode(text);
         let node = textNode;
-        if (kind !== "output") {
+        if (kind !== "output" && kind !== "newline") {
             node = document.createElement("span");
             node.className = kind;
             node.append(textNode);
-            if (kind === "echo") node.setAttribute("aria-live", "off"); // its keys were announced
-            if (kind === "ended") node.setAttribute("aria-hidden", "true"); // the status tells it
+            // Not read out: the keys of the echo were, as they were typed,
+            // and the status tells how a run ended.
+            if (kind === "echo" || kind === "ended") node.setAttribute("aria-hidden", "true");
         }
         parent.append(node);
         const newlines = text.split("\n").length - 1;

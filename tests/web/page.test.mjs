@@ -539,7 +539,7 @@ describe(`the page in ${options.browser}`, () => {
 
     // Every change to an element that a screen reader announces (aria-live,
     // role=status, role=log), in order: which region, and the text added
-    // where it is announced (not under aria-live=off or aria-hidden).
+    // where it is announced (not under aria-hidden).
     test("the live regions announce the program's words alone, and its end after its last words", async () => {
         await start("charsum");
         await waitFor("ended");
@@ -547,7 +547,7 @@ describe(`the page in ${options.browser}`, () => {
             window.announced = [];
             const spoken = (node, root) => {
                 for (let at = node instanceof Element ? node : node.parentElement; at && at !== root; at = at.parentElement) {
-                    if (at.getAttribute("aria-live") === "off" || at.getAttribute("aria-hidden") === "true") return false;
+                    if (at.getAttribute("aria-hidden") === "true") return false;
                 }
                 return true;
             };
@@ -558,7 +558,9 @@ describe(`the page in ${options.browser}`, () => {
                         // (Text taken out of a node is not announced: only text put in.)
                         const added = record.type !== "characterData" ? [...record.addedNodes]
                             : record.target.data.length > record.oldValue.length ? [record.target] : [];
-                        const text = added.filter((node) => spoken(node, region)).map((node) => node.textContent).join("");
+                        // (White space alone says nothing.)
+                        const text = added.filter((node) => spoken(node, region) && node.textContent.trim() !== "")
+                            .map((node) => node.textContent).join("");
                         if (text !== "") window.announced.push([region.id, text]);
                     }
                 }).observe(region, { childList: true, subtree: true, characterData: true, characterDataOldValue: true });
@@ -599,15 +601,18 @@ describe(`the page in ${options.browser}`, () => {
             await page.type("1");
             await page.press("Enter");
             await waitFor("reading");
+            // (The description changes only while the field has not the focus.)
+            await page.evaluate(() => document.getElementById("stop").focus());
             const tree = await page.accessibilityTree();
             const field = tree.find((node) => node.role === "textbox");
             assert.deepEqual([field.name, field.description], ["Input to findkey", "enter the element in array"]);
             const log = tree.findIndex((node) => node.role === "log");
             assert.ok(log !== -1, "a log");
             const words = tree.slice(log + 1, tree.indexOf(field)).filter((node) => node.role === "StaticText")
-                .map((node) => node.name).join("");
-            assert.ok(words.endsWith("enter the size 1\nenter the element in array\n"), JSON.stringify(words));
+                .map((node) => node.name).join("").replace(/\s+/g, " ");
+            assert.ok(words.endsWith("enter the size enter the element in array "), JSON.stringify(words));
             assert.ok(!words.includes("[findkey ended"), "the line between runs is not read: the status told it");
+            assert.ok(!words.endsWith("1 enter the element in array "), "the echo is not read: its keys were");
         });
 
     test("text zoomed to 200 % at 640 px wide wraps, and nothing scrolls sideways", async () => {
