@@ -10,13 +10,17 @@
 //
 // What a program writes is drawn at most once a frame, and the transcript
 // keeps only its last lines; a program that writes faster than that waits.
-// Only the program's words are announced: the echo of what was typed is
-// not (the keys were), nor the line between two runs (the status says how
-// a run ended); they are hidden from screen readers.
+// Only the program's words and the page's status are announced, in order,
+// each frame's once, in a live region of their own: not the echo of what was typed (the keys were said
+// as they were typed), nor the line between two runs (the status says how
+// a run ended). The log itself is not live, as a screen reader would read
+// an addition there with all the text around it; it holds the whole
+// dialogue, to be read and copied.
 //
 // Relies on: index.html for the elements (#console holds the log, the
-// form with the field, and the field's description); a run as run.js makes
-// it, for the keys to act on.
+// form with the field, and the region that announces; the field's
+// description names its element); a run as run.js makes it, for the keys
+// to act on.
 
 // Output waits for the screen once this many characters of it are not
 // drawn yet.
@@ -27,6 +31,8 @@ const LINES = 5000;
 const CHARACTERS = 1 << 20;
 // Lines kept for Up and Down.
 const HISTORY = 500;
+// Announcements kept in their region (the older are said already).
+const ANNOUNCED = 10;
 // The most of the last line that describes the field: the prompt.
 const PROMPT = 200;
 // The field goes on a line of its own when less than this is left of the
@@ -50,15 +56,16 @@ export class Console {
     #pieces = []; // {node, text node, newlines, characters} drawn, first to last
     #newlines = 0;
     #characters = 0;
-    #last = ""; // the end of the last line drawn
     #said = ""; // the end of the run's output, for its last line with text: the prompt
     #history = [];
     #recall = -1; // the line of the history shown, while Up and Down browse it
     #draft = ""; // the line that was being typed when they began
+    #unsaid = ""; // to be announced once the frame is drawn
 
     constructor(box) {
         this.box = box;
         this.log = box.querySelector("[role=log]");
+        this.announcer = box.querySelector("[aria-live=polite]");
         this.form = box.querySelector("form");
         this.field = this.form.querySelector("input");
         this.prompt = document.getElementById(this.field.getAttribute("aria-describedby"));
@@ -72,10 +79,12 @@ export class Console {
         field.addEventListener("compositionend", () => this.#edited());
         field.addEventListener("blur", () => this.#describe());
         // Lines pasted, dropped or otherwise put in at once: a text field
-        // would join them into one.
+        // would join them into one. (A paste of one line is the field's.)
         field.addEventListener("paste", (event) => {
+            const text = event.clipboardData?.getData("text/plain") ?? "";
+            if (!/[\r\n]/.test(text)) return;
             event.preventDefault();
-            this.#putIn(event.clipboardData?.getData("text/plain") ?? "");
+            this.#putIn(text);
         });
         field.addEventListener("beforeinput", (event) => {
             const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
@@ -96,12 +105,13 @@ export class Console {
     attach(run, told) {
         this.#draw();
         if (told) {
-            this.#add(this.log, "ended", `${this.#last === "" ? "" : "\n"}[${told}]\n`);
+            const atLineStart = this.#pieces.at(-1)?.textNode.data.endsWith("\n") ?? true;
+            this.#add(this.log, "ended", `${atLineStart ? "" : "\n"}[${told}]\n`);
         }
         this.#run = run;
         this.#runBox = this.log.appendChild(document.createElement("span"));
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
-        this.#last = this.#said = "";
+        this.#said = "";
         this.prompt.textContent = "";
         this.field.value = "";
         this.field.disabled = this.field.readOnly = false;
@@ -227,8 +237,7 @@ export class Console {
         if (!run) return;
         const line = run.discipline.enter();
         if (line === null) return this.#refused(1);
-        this.#queue("echo", line);
-        this.#queue("newline", "\n"); // (read out: it ends the prompt's line)
+        this.#queue("echo", `${line}\n`);
         this.#handed(line);
     }
 
@@ -286,13 +295,14 @@ export class Console {
             const fragment = document.createDocumentFragment();
             for (const [kind, text] of merged) this.#add(fragment, kind, text);
             this.#runBox.append(fragment);
-            const end = this.#last + merged.at(-1)[1].slice(-PROMPT);
-            this.#last = end.slice(end.lastIndexOf("\n") + 1).slice(-PROMPT);
+            let words = "";
             for (const [kind, text] of merged) {
                 // (What was typed ends the line that it was typed on.)
                 const said = kind === "output" || kind === "error" ? text : "\n";
                 this.#said = (this.#said + said).slice(-2 * PROMPT);
+                if (kind === "output" || kind === "error" || kind === "note") words += text;
             }
+            this.announce(words);
             this.#describe();
             this.#trim();
             this.#fit();
@@ -303,38 +313,54 @@ export class Console {
         const callbacks = this.#drawnCallbacks;
         this.#drawnCallbacks = [];
         for (const then of callbacks) then();
+        this.#say();
+    }
+
+    // Has a screen reader say `words`, with nothing around them, after all
+    // that was given before: what one frame brings is said as one
+    // announcement, so that its parts keep their order.
+    announce(words) {
+        if (words.trim() === "") return;
+        this.#unsaid += (this.#unsaid === "" || this.#unsaid.endsWith("\n") ? "" : "\n") + words;
+        this.#schedule();
+    }
+
+    #say() {
+        if (this.#unsaid === "") return;
+        const said = document.createElement("p");
+        said.textContent = this.#unsaid;
+        this.#unsaid = "";
+        this.announcer.append(said);
+        if (this.announcer.childElementCount > ANNOUNCED) this.announcer.firstElementChild.remove();
     }
 
     // The field's description is the prompt, its output's last line with
     // text. It changes only while the field has not the focus: a screen
     // reader says a change of the focused field's description, and the
-    // prompt has been said already, as the log's new text.
+    // prompt has been said already, as it came.
     #describe() {
         if (document.activeElement === this.field) return;
         const prompt = this.#said.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
         if (this.prompt.textContent !== prompt) this.prompt.textContent = prompt;
     }
 
-    // Appends `text` of `kind` to `parent`: the program's output and the
-    // newline of an Enter as plain text, the rest in an element that says
-    // what it is.
+    // Appends `text` of `kind` to `parent`: the program's output as plain
+    // text, the rest in an element that says what it is (the line between
+    // runs hidden from screen readers: the status said it).
     #add(parent, kind, text) {
         const textNode = document.createTextNode(text);
         let node = textNode;
-        if (kind !== "output" && kind !== "newline") {
+        if (kind !== "output") {
             node = document.createElement("span");
             node.className = kind;
             node.append(textNode);
-            // Not read out: the keys of the echo were, as they were typed,
-            // and the status tells how a run ended.
-            if (kind === "echo" || kind === "ended") node.setAttribute("aria-hidden", "true");
+            if (kind === "ended") node.setAttribute("aria-hidden", "true");
         }
         parent.append(node);
         const newlines = text.split("\n").length - 1;
         this.#pieces.push({ node, textNode, newlines, characters: text.length });
         this.#newlines += newlines;
         this.#characters += text.length;
-        if (kind === "ended") this.#last = "";
     }
 
     // Drops the oldest text beyond the bounds: whole pieces, then the

@@ -2,7 +2,8 @@
 // status line says how, and it can run again, below what it showed before,
 // as at a console. The status line tells only what a person must know,
 // once each: a program started, ended, was stopped or could not run; how
-// it ended is told once its last words are on screen. Buttons under the
+// it ended is told once its last words are on screen, and a screen reader
+// hears it after them. Buttons under the
 // console do what Ctrl-D and Ctrl-C do, for keyboards that have no Ctrl.
 // The address names the program (page#spaceamp), and the page is kept for
 // offline use where the browser allows.
@@ -26,8 +27,11 @@ const screen = new Console(document.getElementById("console"));
 
 let session = null; // the run now, or the last one
 
+// The status line, and a screen reader told of it in turn with the
+// program's words: its end after its last ones.
 function tell(text) {
-    if (status.textContent !== text) status.textContent = text;
+    status.textContent = text;
+    screen.announce(text);
 }
 
 async function start(name) {
@@ -51,8 +55,8 @@ async function start(name) {
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
     body.dataset.state = "running";
-    tell(`${name} is running.`);
     screen.attach(run, last?.told);
+    tell(`${name} is running.`);
     let exit;
     try {
         exit = await run.start(program(name));

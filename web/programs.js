@@ -1,7 +1,8 @@
 // The four programs, each compiled once. The one that the page opens on
-// is fetched and compiled first (index.html asks for findkey's ahead of
-// any script); the others once the page has opened, so that every program
-// is at hand offline.
+// is fetched and compiled first, as soon as this module has come
+// (index.html runs it on its own, before the page's other modules, and
+// asks for findkey's program ahead of any script); the others once the
+// page has opened, so that every program is at hand offline.
 //
 // Relies on: the programs in programs/NAME.wasm beside the page.
 
@@ -14,15 +15,6 @@ export const named = () => PROGRAMS.find((name) => location.hash === `#${name}`)
 export const first = named();
 
 async function compile(name) {
-    const started = window.compiling?.[name]; // by index.html, before any module had loaded
-    if (started) {
-        delete window.compiling[name];
-        try {
-            return await started;
-        } catch {
-            // asked for again below
-        }
-    }
     const response = await fetch(`programs/${name}.wasm`);
     if (!response.ok) throw new Error(`programs/${name}.wasm: ${response.status} ${response.statusText}`);
     return WebAssembly.compile(await response.arrayBuffer());
@@ -42,8 +34,9 @@ export function program(name) {
 }
 
 // Loaded ahead, whether or not they are picked, once the page has loaded
-// and the first one is in, so that they take nothing from the first
-// prompt; a failure here is told only to whoever picks the program.
+// and the first one is in, and a little after (by when the first prompt
+// is drawn), so that they take nothing from it; a failure here is told
+// only to whoever picks the program.
 const loaded = new Promise((resolve) => (document.readyState === "complete" ? resolve()
     : window.addEventListener("load", resolve, { once: true })));
 Promise.all([program(first).catch(() => {}), loaded]).then(() => setTimeout(() => {

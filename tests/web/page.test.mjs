@@ -142,12 +142,14 @@ async function flood() {
     await page.waitFor(() => window.dialogues.output().total > 1 << 20);
 }
 
-// A paste into the console's field, as the browser sends it.
+// A paste into the console's field, as the browser makes it: the paste
+// event, then, unless the page prevents it, the insertion that is its
+// default action (which a scripted event does not have).
 const paste = (text) => page.evaluate((t) => {
     const data = new DataTransfer();
     data.setData("text/plain", t);
-    document.getElementById("field")
-        .dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    const pasted = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+    if (document.getElementById("field").dispatchEvent(pasted)) document.execCommand("insertText", false, t);
 }, text);
 
 async function exitStatus() {
@@ -537,9 +539,10 @@ describe(`the page in ${options.browser}`, () => {
         assert.equal(await exitStatus(), "stopped");
     });
 
-    // Every change to an element that a screen reader announces (aria-live,
-    // role=status, role=log), in order: which region, and the text added
-    // where it is announced (not under aria-hidden).
+    // Every change to an element that a screen reader may announce
+    // (aria-live, role=status, role=log), in order: which region, and the
+    // text added where it is announced (not under aria-hidden, nor in a
+    // region whose aria-live is off).
     test("the live regions announce the program's words alone, and its end after its last words", async () => {
         await start("charsum");
         await waitFor("ended");
@@ -549,9 +552,9 @@ describe(`the page in ${options.browser}`, () => {
                 for (let at = node instanceof Element ? node : node.parentElement; at && at !== root; at = at.parentElement) {
                     if (at.getAttribute("aria-hidden") === "true") return false;
                 }
-                return true;
+                return root.getAttribute("aria-live") !== "off";
             };
-            const regions = document.querySelectorAll("[aria-live]:not([aria-live=off]), [role=status], [role=log]");
+            const regions = document.querySelectorAll("[aria-live], [role=status], [role=log]");
             for (const region of regions) {
                 new MutationObserver((records) => {
                     for (const record of records) {
@@ -576,21 +579,25 @@ describe(`the page in ${options.browser}`, () => {
         }
         await waitFor("ended");
         const prompt = "enter the element in array\n";
-        // (A long text is shortened, so that a failure shows it whole.)
+        // (What one region says at once or in turn is joined, a line each
+        // part; a long text is shortened, so that a failure shows it whole.)
+        const joined = (await page.evaluate(() => window.announced)).reduce((all, [region, said]) => {
+            if (all.at(-1)?.[0] === region) all.at(-1)[1] = `${all.at(-1)[1].replace(/\n$/, "")}\n${said}`;
+            else all.push([region, said]);
+            return all;
+        }, []);
         const short = ([region, said]) => [region, said.length <= 80 ? said
             : `${said.slice(0, 40)}…${said.slice(-20)} (${said.split("\n").length} lines)`];
-        assert.deepEqual((await page.evaluate(() => window.announced)).map(short), [
-            ["status", "findkey is running."],
-            ["transcript", "enter the size "],
+        assert.deepEqual(joined.map(short), [
+            ["said", "findkey is running.\nenter the size "],
             ["typed", "3"],
-            ["transcript", prompt],
+            ["said", prompt],
             ["typed", "7"],
-            ["transcript", prompt],
+            ["said", prompt],
             ["typed", "45"],
-            ["transcript", prompt],
+            ["said", prompt],
             ["typed", "9"],
-            ["transcript", "element 45 found at 2 position"],
-            ["status", "findkey ended with exit status 0."],
+            ["said", "element 45 found at 2 position\nfindkey ended with exit status 0."],
         ]);
     });
 
@@ -610,9 +617,14 @@ describe(`the page in ${options.browser}`, () => {
             assert.ok(log !== -1, "a log");
             const words = tree.slice(log + 1, tree.indexOf(field)).filter((node) => node.role === "StaticText")
                 .map((node) => node.name).join("").replace(/\s+/g, " ");
-            assert.ok(words.endsWith("enter the size enter the element in array "), JSON.stringify(words));
+            assert.ok(words.endsWith("enter the size 1 enter the element in array "), JSON.stringify(words));
             assert.ok(!words.includes("[findkey ended"), "the line between runs is not read: the status told it");
-            assert.ok(!words.endsWith("1 enter the element in array "), "the echo is not read: its keys were");
+            // The echo is in the log, to be read and copied, but not announced:
+            // the log is not live, and the region that is holds the prompts alone.
+            assert.equal(await page.evaluate(() => document.getElementById("transcript").getAttribute("aria-live")), "off");
+            const said = await page.evaluate(() => [...document.getElementById("said").children].map((p) => p.textContent));
+            assert.ok(said.at(-2).endsWith("enter the size ") && said.at(-1) === "enter the element in array\n",
+                JSON.stringify(said));
         });
 
     test("text zoomed to 200 % at 640 px wide wraps, and nothing scrolls sideways", async () => {
