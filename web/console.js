@@ -61,6 +61,7 @@ export class Console {
     #recall = -1; // the line of the history shown, while Up and Down browse it
     #draft = ""; // the line that was being typed when they began
     #unsaid = ""; // to be announced once the frame is drawn
+    #lastSaid = ""; // announced last
 
     constructor(box) {
         this.box = box;
@@ -327,9 +328,15 @@ export class Console {
 
     #say() {
         if (this.#unsaid === "") return;
-        const said = document.createElement("p");
-        said.textContent = this.#unsaid;
+        // A screen reader (Orca) drops an announcement that is the same as
+        // the last one, as it takes it for the same told twice: a prompt
+        // asked again differs from the one before by a no-break space at
+        // its end, which is not heard.
+        const words = this.#unsaid === this.#lastSaid ? `${this.#unsaid}\u00a0` : this.#unsaid;
+        this.#lastSaid = words;
         this.#unsaid = "";
+        const said = document.createElement("p");
+        said.textContent = words;
         this.announcer.append(said);
         if (this.announcer.childElementCount > ANNOUNCED) this.announcer.firstElementChild.remove();
     }

@@ -581,7 +581,10 @@ describe(`the page in ${options.browser}`, () => {
         const prompt = "enter the element in array\n";
         // (What one region says at once or in turn is joined, a line each
         // part; a long text is shortened, so that a failure shows it whole.)
-        const joined = (await page.evaluate(() => window.announced)).reduce((all, [region, said]) => {
+        // A no-break space that makes a prompt asked again differ from the
+        // one before, for a screen reader that drops repeats, is not heard.
+        const joined = (await page.evaluate(() => window.announced)).map(([region, said]) =>
+            [region, said.replace(/\u00a0$/, "")]).reduce((all, [region, said]) => {
             if (all.at(-1)?.[0] === region) all.at(-1)[1] = `${all.at(-1)[1].replace(/\n$/, "")}\n${said}`;
             else all.push([region, said]);
             return all;
