@@ -11,11 +11,11 @@
 // What a program writes is drawn at most once a frame, and the transcript
 // keeps only its last lines; a program that writes faster than that waits.
 // Only the program's words and the page's status are announced, in order,
-// each frame's once, in a live region of their own: not the echo of what was typed (the keys were said
-// as they were typed), nor the line between two runs (the status says how
-// a run ended). The log itself is not live, as a screen reader would read
-// an addition there with all the text around it; it holds the whole
-// dialogue, to be read and copied.
+// each frame's once, in a live region of their own: not the echo of what
+// was typed (the keys were said as they were typed), nor the line between
+// two runs (the status says how a run ended). The log itself is not live,
+// as a screen reader would read an addition there with all the text around
+// it; it holds the whole dialogue, to be read and copied.
 //
 // Relies on: index.html for the elements (#console holds the log, the
 // form with the field, and the region that announces; the field's
@@ -31,8 +31,10 @@ const LINES = 5000;
 const CHARACTERS = 1 << 20;
 // Lines kept for Up and Down.
 const HISTORY = 500;
-// Announcements kept in their region (the older are said already).
+// Announcements kept in their region (the older are said already), and
+// the most of one: the end of what a flood of output brings in a frame.
 const ANNOUNCED = 10;
+const SAID = 4096;
 // The most of the last line that describes the field: the prompt.
 const PROMPT = 200;
 // The field goes on a line of its own when less than this is left of the
@@ -56,7 +58,7 @@ export class Console {
     #pieces = []; // {node, text node, newlines, characters} drawn, first to last
     #newlines = 0;
     #characters = 0;
-    #said = ""; // the end of the run's output, for its last line with text: the prompt
+    #output = ""; // the end of the run's output, for its last line with text: the prompt
     #history = [];
     #recall = -1; // the line of the history shown, while Up and Down browse it
     #draft = ""; // the line that was being typed when they began
@@ -112,7 +114,7 @@ export class Console {
         this.#run = run;
         this.#runBox = this.log.appendChild(document.createElement("span"));
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
-        this.#said = "";
+        this.#output = "";
         this.prompt.textContent = "";
         this.field.value = "";
         this.field.disabled = this.field.readOnly = false;
@@ -300,7 +302,7 @@ export class Console {
             for (const [kind, text] of merged) {
                 // (What was typed ends the line that it was typed on.)
                 const said = kind === "output" || kind === "error" ? text : "\n";
-                this.#said = (this.#said + said).slice(-2 * PROMPT);
+                this.#output = (this.#output + said).slice(-2 * PROMPT);
                 if (kind === "output" || kind === "error" || kind === "note") words += text;
             }
             this.announce(words);
@@ -336,7 +338,7 @@ export class Console {
         this.#lastSaid = words;
         this.#unsaid = "";
         const said = document.createElement("p");
-        said.textContent = words;
+        said.textContent = words.length <= SAID ? words : `…${words.slice(-SAID)}`;
         this.announcer.append(said);
         if (this.announcer.childElementCount > ANNOUNCED) this.announcer.firstElementChild.remove();
     }
@@ -347,7 +349,7 @@ export class Console {
     // prompt has been said already, as it came.
     #describe() {
         if (document.activeElement === this.field) return;
-        const prompt = this.#said.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
+        const prompt = this.#output.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
         if (this.prompt.textContent !== prompt) this.prompt.textContent = prompt;
     }
 
