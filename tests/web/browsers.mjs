@@ -331,12 +331,26 @@ class WebKitPage {
         const framed = this.frame !== null;
         await this.run("POST", "/frame", { id: null });
         await this.run("POST", "/window/rect", { width, height });
-        const [innerWidth, innerHeight] = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        const [innerWidth, innerHeight] = await this.innerSize();
         await this.run("POST", "/window/rect", { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
-        const fits = await this.evaluate((w, h) => window.innerWidth === w && window.innerHeight === h, width, height);
+        const [w, h] = await this.innerSize();
+        const fits = w === width && h === height;
         if (!fits) await this.run("POST", "/window/rect", { width: 1280, height: 1024 });
         this.frame = fits ? null : [width, height];
         if ((framed || !fits) && url !== "about:blank") await this.goto(url);
+    }
+
+    // The page's area once the window has taken its new size: a loaded
+    // machine may draw it some time after the driver has answered.
+    async innerSize() {
+        let size = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        for (const until = Date.now() + 1000; Date.now() < until;) {
+            await new Promise((resolve) => setTimeout(resolve, 50));
+            const now = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
+            if (now[0] === size[0] && now[1] === size[1]) break;
+            size = now;
+        }
+        return size;
     }
 
     // Runs `fn(...args)` in the page and gives what it returned, awaited.

@@ -176,8 +176,10 @@ async function withOwnServer(holds, body) {
     } finally {
         release();
         await stopServer(own);
-        await page.viewport(...DESKTOP);
+        // (Away from the server stopped first: a browser that must load the
+        // page again to change its size loads the tests' page.)
         await page.goto(server.base);
+        await page.viewport(...DESKTOP);
         await waitFor("reading");
     }
 }
