@@ -2,24 +2,37 @@
 // each set of instructions that the build may meet, and the one that the
 // processor running the program has, chosen at the first scan.
 //
-// On x86-64 the build holds four kernels: SSE2, which every x86-64 has;
-// SSE2 with POPCNT (x86-64-v2); AVX2 with BMI (x86-64-v3); and AVX-512BW.
-// Elsewhere it holds one, with the build's own classes. A build with
-// CONSOLE_KERNEL defined as a kernel's place in kernels::all uses that
-// one wherever it runs, so that tests run each kernel on any processor
-// that has it.
+// On x86-64 with GCC or clang the build holds four kernels: SSE2, which
+// every x86-64 has; SSE2 with POPCNT (x86-64-v2); AVX2 with BMI
+// (x86-64-v3); and AVX-512BW. Elsewhere it holds one, with the best byte
+// classes that the build may use without asking the processor
+// (NativeClasses). A build with CONSOLE_KERNEL defined as a kernel's place
+// in kernels::all uses that one wherever it runs, so that tests run each
+// kernel on any processor that has it.
 //
-// Relies on: number_window.hpp for the scan; classes.hpp for the classes
-// of each instruction set; the compiler's __builtin_cpu_supports on x86-64.
+// Relies on: number_window.hpp for the scan; byte_classes*.hpp for the
+// classes of each instruction set; attributes.hpp for the targets; the
+// compiler's __builtin_cpu_supports on x86-64.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-#include "classes.hpp"
+#include "attributes.hpp"
+#include "byte_classes.hpp"
+#include "byte_classes_simd128.hpp"
+#include "byte_classes_x86.hpp"
 #include "number_window.hpp"
 
 namespace console {
+
+#if CONSOLE_SSE2
+using NativeClasses = Sse2Classes;
+#elif CONSOLE_SIMD128
+using NativeClasses = Simd128Classes;
+#else
+using NativeClasses = PortableClasses;
+#endif
 
 using ScanNumbers = BlockNumbers (*)(const char* p, std::size_t n, std::int32_t most, std::int32_t key);
 
@@ -37,9 +50,11 @@ inline BlockNumbers native_scan(const char* p, std::size_t n, std::int32_t most,
     return scan_numbers<NativeClasses>(p, n, most, key);
 }
 
+inline bool always() { return true; }
+
 #if CONSOLE_X86_KERNELS
 
-[[gnu::target("popcnt,sse4.2")]] inline BlockNumbers popcnt_scan(
+CONSOLE_TARGET_POPCNT inline BlockNumbers popcnt_scan(
     const char* p, std::size_t n, std::int32_t most, std::int32_t key)
 {
     return scan_numbers<Sse2Classes>(p, n, most, key);
@@ -70,7 +85,7 @@ inline bool has_avx512()
 
 // Best last.
 inline const Kernel all[] = {
-    {"sse2", native_scan, [] { return true; }},
+    {NativeClasses::name, native_scan, always},
     {"popcnt", popcnt_scan, has_popcnt},
     {"avx2", avx2_scan, has_avx2},
     {"avx512", avx512_scan, has_avx512},
@@ -93,7 +108,7 @@ inline ScanNumbers choose()
 
 #else
 
-inline const Kernel all[] = {{CONSOLE_SIMD128 ? "simd128" : "portable", native_scan, [] { return true; }}};
+inline const Kernel all[] = {{NativeClasses::name, native_scan, always}};
 
 #endif
 

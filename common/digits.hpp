@@ -2,35 +2,20 @@
 // turned into a number with a few shifts and multiplies, whatever their
 // count, rather than a few instructions per digit.
 //
-// Relies on: nothing but the language; works on either byte order.
+// Relies on: words.hpp for a word of 8 bytes in byte order; works on either
+// byte order.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
+
+#include "words.hpp"
 
 namespace console {
 
-// A one in each byte of a word: times a byte, that byte in every place.
-inline constexpr std::uint64_t ones = 0x0101010101010101;
-
 // pow10[n] is 10 to the n, for as many digits as eight_digits takes.
 inline constexpr std::int64_t pow10[9] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
-// The 8 bytes at p as one word, the first byte in the lowest place, on
-// either byte order. Taken a byte at a time, compilers still make it one
-// load and a byte swap.
-inline std::uint64_t word_at(const char* p)
-{
-    std::uint64_t word = 0;
-    if constexpr (std::endian::native == std::endian::little)
-        std::memcpy(&word, p, sizeof word);
-    else
-        for (std::size_t i = sizeof word; i-- > 0;)
-            word = word << 8 | static_cast<unsigned char>(p[i]);
-    return word;
-}
 
 // The number that a word of 8 digits writes, the first in the lowest byte,
 // each already made 0 to 9; zero bytes in front are leading zeros.

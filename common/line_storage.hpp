@@ -1,14 +1,9 @@
 // The text of one line of input, of any length, in memory that grows with
-// it without copying what it holds, and in proportion to its size.
-//
-// On Linux the storage is an anonymous mapping that mremap makes larger
-// (moving page tables, never bytes), with huge pages asked for before its
-// first touch, so that a line of many megabytes costs few page faults.
-// Under WASI it grows at the end of the program's memory; elsewhere it is
-// realloc'd. Input is read straight into the room at its
+// it without copying what it holds (where the system allows), and in
+// proportion to its size. Input is read straight into the room at its
 // end: room() hands out free space, keep() takes what was put there.
 //
-// Relies on: platform.hpp for growing memory.
+// Relies on: growable_memory.hpp for memory that grows in place.
 #pragma once
 
 #include <algorithm>
@@ -17,7 +12,7 @@
 #include <span>
 #include <string_view>
 
-#include "platform.hpp"
+#include "growable_memory.hpp"
 
 namespace console {
 

@@ -17,23 +17,18 @@
 // counted where the byte after it is seen, so a number that runs on past
 // a window's end counts in the next.
 //
-// Relies on: classes.hpp for the classes of 64 bytes, with the set of
-// classes given as a template argument.
+// Relies on: byte_classes.hpp for the classes of a window, with the set of
+// classes given as a template argument; attributes.hpp for inlining it
+// whole into each kernel (cpu_kernels.hpp), so that it is compiled with
+// that kernel's instructions.
 #pragma once
 
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 
-#include "classes.hpp"
-
-// Inlined whole into each kernel that cpu_kernels.hpp builds, so that it
-// is compiled with that kernel's instructions.
-#if defined(__GNUC__) || defined(__clang__)
-#define CONSOLE_KERNEL_BODY [[gnu::always_inline]]
-#else
-#define CONSOLE_KERNEL_BODY
-#endif
+#include "attributes.hpp"
+#include "byte_classes.hpp"
 
 namespace console {
 
@@ -46,12 +41,18 @@ struct BlockNumbers {
 
 namespace number_window {
 
+// |key|, which every int32 has room for as a uint32.
+inline std::uint32_t magnitude(std::int32_t key)
+{
+    return static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
+}
+
 // True when the number whose last digit is at `last` equals `key`: it
 // ends in the key's digits, only zeros come before those, and its sign
 // is the key's. The number starts at `start` at the earliest.
 inline bool equals(const char* start, const char* last, std::int32_t key)
 {
-    auto magnitude = static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
+    std::uint32_t magnitude = number_window::magnitude(key);
     const char* p = last;
     do {
         if (p < start || *p != static_cast<char>('0' + magnitude % 10))
@@ -73,13 +74,12 @@ inline bool equals(const char* start, const char* last, std::int32_t key)
 // least 1) of them, window after window while whole windows are left, and
 // finds the first one equal to `key` (|key| below 100,000,000). The byte
 // before p is taken to be neither a digit nor a sign, as it is where the
-// last number read ended. Classes is a set of classes of classes.hpp.
-template <class Classes> CONSOLE_KERNEL_BODY inline BlockNumbers scan_numbers(
+// last number read ended. Classes is a set of byte classes.
+template <class Classes> CONSOLE_ALWAYS_INLINE inline BlockNumbers scan_numbers(
     const char* p, std::size_t n, std::int32_t most, std::int32_t key)
 {
-    constexpr std::size_t window = 64;
     // The key's last digit, and the one before it (none: any byte).
-    const auto magnitude = static_cast<std::uint32_t>(key < 0 ? -static_cast<std::int64_t>(key) : key);
+    const std::uint32_t magnitude = number_window::magnitude(key);
     const auto last_digit = static_cast<char>('0' + magnitude % 10);
     const auto digit_before = static_cast<char>('0' + magnitude / 10 % 10);
     const bool one_digit = magnitude < 10;

@@ -1,18 +1,17 @@
 // Buffered standard output that never fails silently.
 //
-// Output collects in one buffer that is written when the program is about to
-// wait for input (the input reader calls flush), when the buffer is full, and
-// when the program ends, so a prompt is always on its way before the program
-// waits for the reply, and answers that are already there cost no system
-// call per prompt. A text written again and again, as a prompt is, is kept
-// as a count, and its copies are written from a block made once. A newline
-// goes out as the platform's line end. A write error is remembered, stops
-// all later output, and turns into exit status 1 with a message on
-// standard error when the program closes its output.
-// There is one standard output, so a program makes one Output.
+// Output collects in a buffer that is written when the program is about
+// to wait for input (the input reader calls flush), when it is full, and
+// when the program ends: a prompt is always on its way before the program
+// waits, and answers already there cost no system call per prompt. A
+// write error is remembered, stops all later output, and becomes exit
+// status 1 with a message on standard error at close. Output held back
+// from the buffer, as a line written many times over is
+// (repeated_line.hpp), ends before anything else goes out. There is one
+// standard output, so a program makes one Output.
 //
-// Relies on: platform.hpp for writing whole blocks and for the line ends;
-// format.hpp for messages with numbers in them.
+// Relies on: retrying_io.hpp for writing whole blocks; system_calls.hpp
+// for the line ends; format.hpp for messages with numbers in them.
 #pragma once
 
 #include <charconv>
@@ -23,18 +22,29 @@
 #include <string_view>
 #include <type_traits>
 
+#include "attributes.hpp"
 #include "format.hpp"
-#include "platform.hpp"
+#include "retrying_io.hpp"
+#include "system_calls.hpp"
 
-// How much output collects before it is written; tests make it small.
 #ifndef CONSOLE_OUTPUT_BUFFER
-#define CONSOLE_OUTPUT_BUFFER (1 << 16)
+#define CONSOLE_OUTPUT_BUFFER (1 << 16) // how much collects before a write; tests make it small
 #endif
 
 namespace console {
 
 class Output {
 public:
+    // Output that is held back, to come before anything written after it:
+    // end() writes it, or puts it into the buffer, and calls let_go().
+    class Held {
+    public:
+        virtual void end() = 0;
+
+    protected:
+        ~Held() = default;
+    };
+
     explicit Output(const char* program) : program_(program) { sys::binary(1); }
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -53,34 +63,11 @@ public:
 
     void put(char c) { write(std::string_view(&c, 1)); }
 
-    // Writes a text, which holds no newline, and then a newline; `times`
-    // times over. The text is kept by reference while it repeats, so it
-    // must stay as it is for as long as the program runs, as a string
-    // literal does.
-    void puts(std::string_view s, std::int32_t times = 1)
+    // Writes a text and then a newline.
+    void puts(std::string_view s)
     {
-        // With Windows' line ends, or a text too long for a run, each line
-        // is written as it comes.
-        if (sys::crlf || s.size() >= sizeof buf_ / 2) [[unlikely]] {
-            for (; times > 0; --times) {
-                write(s);
-                put('\n');
-            }
-            return;
-        }
-        // The same text again and again, as a prompt comes: a run, which
-        // costs no copy a time. After a write error the run still grows,
-        // but nothing in it is written any more.
-        if (end_run_ == nullptr || s.data() != run_text_.data() || s.size() != run_text_.size()) [[unlikely]]
-            start_run(s);
-        const std::size_t most = block_lines() * blocks_a_write; // as long as one write should be
-        for (auto left = static_cast<std::size_t>(std::max(times, 0)); left != 0;) {
-            if (run_ == most) [[unlikely]]
-                flush();
-            const std::size_t now = std::min(left, most - run_);
-            run_ += now;
-            left -= now;
-        }
+        write(s);
+        write("\n");
     }
 
     // Writes a format with each %d replaced by the next number, in decimal.
@@ -95,12 +82,12 @@ public:
     // True once a write has failed; nothing more is written after that.
     bool failed() const { return error_ != 0; }
 
-    // Writes what is buffered; false once any write has failed.
+    // Writes what is held and buffered; false once any write has failed.
     bool flush()
     {
-        if (run_ != 0) [[unlikely]]
-            write_run_(*this);
-        else if (error_ == 0)
+        if (held_ != nullptr) [[unlikely]]
+            end_held();
+        if (error_ == 0)
             error_ = sys::write_all(1, {buf_, used_});
         used_ = 0;
         return error_ == 0;
@@ -120,8 +107,7 @@ public:
         return read_error == 0 && written ? 0 : 1;
     }
 
-    // Leaves at once, with status 1, on a failure that the program cannot
-    // go on from.
+    // Leaves at once, with status 1, on a failure that cannot be gone on from.
     [[noreturn]] void fail(const char* what, int error)
     {
         flush();
@@ -129,108 +115,52 @@ public:
         std::_Exit(1);
     }
 
+    // Makes `held` the one to end before any other output; what was held
+    // before ends first.
+    void hold(Held& held)
+    {
+        if (held_ != nullptr && held_ != &held)
+            end_held();
+        held_ = &held;
+    }
+    void let_go() { held_ = nullptr; }
+    std::size_t room() const { return sizeof buf_ - used_; } // in the buffer, for what is held
+
+    // Writes what the buffer holds, then `part`, then `block` `times` over,
+    // in as few calls as the system takes; the buffer is empty after it.
+    void flush_with(std::string_view part, std::string_view block, std::size_t times)
+    {
+        std::string_view first{buf_, used_};
+        if (first.empty()) {
+            first = part;
+        } else if (!part.empty() && error_ == 0) {
+            error_ = sys::write_all(1, first, part);
+            first = {};
+        }
+        if (error_ == 0)
+            error_ = sys::write_all(1, first, block, times);
+        used_ = 0;
+    }
+
 private:
+    CONSOLE_OUT_OF_LINE void end_held() { held_->end(); } // out of line: every append reaches it
+
     void append(std::string_view s)
     {
-        if (end_run_ != nullptr) [[unlikely]]
-            end_run_(*this);
+        if (held_ != nullptr) [[unlikely]]
+            end_held();
         if (error_ != 0 || s.empty())
             return; // nothing more gets through once standard output has failed
         if (s.size() > sizeof buf_ - used_) {
             flush();
             if (s.size() >= sizeof buf_) {
-                write_through(s);
+                if (error_ == 0)
+                    error_ = sys::write_all(1, s); // straight through, past the buffer
                 return;
             }
         }
         std::memcpy(buf_ + used_, s.data(), s.size());
         used_ += s.size();
-    }
-
-    // Writes the buffer's bytes and the run after them. Out of line, as
-    // are end_run and start_run: the appends and flushes that reach them
-    // stay small enough to be inlined.
-    CONSOLE_OUT_OF_LINE void write_with_run()
-    {
-        if (run_ * line() <= small_run)
-            copy_run(); // where writing two blocks would cost more than a copy
-        // The run's lines, all alike: those that do not fill a block of
-        // copies, then whole blocks, each written from the same copies.
-        const std::size_t whole = run_ / block_lines();
-        const std::string_view rest = copies(run_ % block_lines());
-        const std::string_view block = whole != 0 ? copies(block_lines()) : std::string_view{};
-        std::string_view first{buf_, used_};
-        if (!first.empty() && !rest.empty()) {
-            if (error_ == 0)
-                error_ = sys::write_all(1, first, rest);
-            first = {};
-        } else if (first.empty()) {
-            first = rest;
-        }
-        if (error_ == 0)
-            error_ = sys::write_all(1, first, block, whole);
-        run_ = 0;
-    }
-
-    // A line of the run: its text and a newline.
-    std::size_t line() const { return run_text_.size() + 1; }
-
-    // How many lines of the run run_copies_ holds when full.
-    std::size_t block_lines() const { return sizeof run_copies_ / line(); }
-
-    // The first n lines of the run (at most a block's), from the start of
-    // run_copies_, where each copy is made once.
-    std::string_view copies(std::size_t n)
-    {
-        if (run_text_.data() != copied_text_.data() || run_text_.size() != copied_text_.size()) {
-            copied_text_ = run_text_;
-            copies_ = 0;
-        }
-        for (; copies_ < n; ++copies_) {
-            std::memcpy(run_copies_ + copies_ * line(), run_text_.data(), run_text_.size());
-            run_copies_[copies_ * line() + run_text_.size()] = '\n';
-        }
-        return {run_copies_, n * line()};
-    }
-
-    // The run's bytes join the buffer, when it has room for them.
-    void copy_run()
-    {
-        if (run_ == 0 || run_ * line() > sizeof buf_ - used_)
-            return;
-        const std::string_view bytes = copies(run_);
-        std::memcpy(buf_ + used_, bytes.data(), bytes.size());
-        used_ += bytes.size();
-        run_ = 0;
-    }
-
-    // Ends the run, before other output: into the buffer when it fits, or
-    // else written.
-    CONSOLE_OUT_OF_LINE void end_run()
-    {
-        copy_run();
-        if (run_ != 0)
-            flush();
-        run_text_ = {};
-        end_run_ = nullptr;
-    }
-
-    // Starts a run of a new text (shorter than half the buffer), after what
-    // the buffer holds.
-    CONSOLE_OUT_OF_LINE void start_run(std::string_view s)
-    {
-        if (end_run_ != nullptr)
-            end_run();
-        end_run_ = [](Output& out) { out.end_run(); };
-        write_run_ = [](Output& out) { out.write_with_run(); };
-        run_text_ = s;
-    }
-
-    // Writes straight to standard output, past the buffer.
-    void write_through(std::string_view s)
-    {
-        if (error_ == 0)
-            error_ = sys::write_all(1, s);
     }
 
     // Writes the text before the next %d of a checked format and steps past it.
@@ -261,27 +191,10 @@ private:
     const char* program_;
     std::size_t used_ = 0;
     int error_ = 0;
+    Held* held_ = nullptr; // what ends before any other output
     // Static, as there is one standard output: a program then runs in a
     // small stack.
     static inline char buf_[CONSOLE_OUTPUT_BUFFER];
-    // A run of one text, each with a newline, that comes after the bytes of
-    // the buffer: the prompts of a dialogue whose answers are at hand. It
-    // is kept as a count and written from run_copies_, where the copies are
-    // made once, not one a prompt, a block of them as many times over as
-    // it takes.
-    // Its steps, set when one starts: a program that writes none has none
-    // of their code. end_run_ is null while no run goes on.
-    void (*end_run_)(Output&) = nullptr;
-    void (*write_run_)(Output&) = nullptr;
-    std::string_view run_text_;
-    std::size_t run_ = 0;
-    static constexpr std::size_t blocks_a_write = 64; // a run is written once it holds this many blocks
-    std::string_view copied_text_; // the text that run_copies_ holds
-    std::size_t copies_ = 0; // how many copies of it
-    static inline char run_copies_[CONSOLE_OUTPUT_BUFFER];
-    // Up to this many bytes, a run is copied into the buffer rather than
-    // written as a block of its own.
-    static constexpr std::size_t small_run = sizeof buf_ / 16;
 };
 
 } // namespace console

@@ -2,7 +2,7 @@
 // one at a time, or all those of the block read at once when only their
 // count and which of them equal a key matter.
 //
-// Relies on: input_blocks.hpp for the bytes of standard input;
+// Relies on: input.hpp for the bytes of standard input;
 // cpu_kernels.hpp for the numbers of a block; digits.hpp for the value of
 // digits eight at a time.
 #pragma once
@@ -13,7 +13,7 @@
 
 #include "cpu_kernels.hpp"
 #include "digits.hpp"
-#include "input_blocks.hpp"
+#include "input.hpp"
 
 namespace console {
 
@@ -64,8 +64,6 @@ public:
     // is; |key| must be below 100,000,000.
     std::int32_t skim(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
     {
-        if constexpr (Input::block < window) // tests' tiny blocks: no window fits, and none is compiled
-            return 0;
         if (in_.left() < window)
             return 0;
         const BlockNumbers numbers = scan_block(in_.next(), in_.left(), most, key);
@@ -79,8 +77,6 @@ public:
     bool exhausted() const { return exhausted_; }
 
 private:
-    static constexpr std::size_t window = 64;
-
     static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 

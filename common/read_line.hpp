@@ -8,17 +8,18 @@
 // straight into its storage, saving a copy of every byte, and what was
 // read past the newline is handed back.
 //
-// Relies on: input_blocks.hpp for the bytes of standard input;
-// line_storage.hpp for the storage of the line.
+// Relies on: input.hpp for the bytes of standard input; line_storage.hpp
+// for the storage of the line; system_calls.hpp for the line ends and for
+// widening a pipe.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
 
-#include "input_blocks.hpp"
+#include "input.hpp"
 #include "line_storage.hpp"
-#include "platform.hpp"
+#include "system_calls.hpp"
 
 namespace console {
 
@@ -98,7 +99,7 @@ inline bool straight(Input& in, Line& line, Progress& progress)
         if (!progress.text_ended)
             line.keep(text_part(room, body, progress.text_ended));
         if (progress.newline)
-            in.give_back(room + body + 1, got - body - 1, file);
+            in.give_back(room + body + 1, got - body - 1);
     }
     return true;
 }

@@ -1,19 +1,19 @@
 // findkey: asks how many integers follow, reads them, and reports the
 // 1-based position of the first one equal to 45, or that there is none.
 #include <cstdint>
-#include <string_view>
 
-#include "input_blocks.hpp"
+#include "input.hpp"
 #include "output.hpp"
 #include "read_integers.hpp"
+#include "repeated_line.hpp"
 
 int main()
 {
     constexpr std::int32_t key = 45;
-    constexpr std::string_view prompt = "enter the element in array";
     console::Output out("findkey");
     console::Input in(out); // shows what out holds before each wait for input
     console::IntegerReader numbers(in);
+    console::RepeatedLine prompt(out, "enter the element in array");
 
     std::int32_t count = 5; // stays 5 when the count cannot be read
     out.print("enter the size ");
@@ -27,13 +27,13 @@ int main()
         // place among them, without reading what each value is.
         std::int32_t first_key = 0;
         if (const std::int32_t values = numbers.skim(count - i, key, first_key); values != 0) {
-            out.puts(prompt, values);
+            prompt.write(values);
             if (first_key < values && position == 0)
                 position = i + first_key + 1;
             i += values;
             continue;
         }
-        out.puts(prompt);
+        prompt.write();
         std::int32_t value = 0;
         if (numbers.read(value) && value == key && position == 0)
             position = i + 1;

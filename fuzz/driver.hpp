@@ -27,7 +27,7 @@
 #include <string_view>
 
 #include "cpu_kernels.hpp" // the kernel that a build forces
-#include "platform.hpp" // the build's line ends, and the declarations of the hooks below
+#include "system_calls.hpp" // the build's line ends, and the declarations of the hooks below
 
 int program_main(); // the program's own main, renamed by the build
 

@@ -2,7 +2,7 @@
 // replaced by an ampersand.
 #include <cerrno>
 
-#include "input_blocks.hpp"
+#include "input.hpp"
 #include "line_storage.hpp"
 #include "output.hpp"
 #include "read_line.hpp"

@@ -2,9 +2,10 @@
 // every byte value: each of the 256 values at each of the 64 places of a
 // window, among other bytes that change from window to window, classified
 // by each set of classes, and matched with `equal` for each ASCII value,
-// and compared with the classes as defined once, here, byte by byte. A set that took one more
-// byte for a digit, a sign or white space would pass every number that the
+// and compared with the classes as defined once, here, byte by byte. A set
+// that took one more byte for a digit, a sign or white space would pass every number that the
 // window table and the sweep hold; this sees it.
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -12,14 +13,14 @@
 
 namespace {
 
-constexpr unsigned window = 64;
+using console::window;
 
 // The classes as defined: digits, signs, white space as isspace sees it in
 // the C locale, and all else.
 console::ByteClasses defined(const unsigned char* p)
 {
     console::ByteClasses c;
-    for (unsigned i = 0; i < window; i++) {
+    for (std::size_t i = 0; i < window; i++) {
         const std::uint64_t bit = std::uint64_t{1} << i;
         const unsigned char b = p[i];
         if (b >= '0' && b <= '9')
@@ -35,16 +36,17 @@ console::ByteClasses defined(const unsigned char* p)
 std::uint64_t equal_defined(const unsigned char* p, unsigned char c)
 {
     std::uint64_t mask = 0;
-    for (unsigned i = 0; i < window; i++)
+    for (std::size_t i = 0; i < window; i++)
         mask |= std::uint64_t{p[i] == c} << i;
     return mask;
 }
 
 // Every value at every place, on the set of classes `Classes`; the number
 // of windows where it differs from the definition, the first few told.
-template <class Classes> int check(const char* name)
+template <class Classes> int check()
 {
-    alignas(64) unsigned char bytes[window];
+    const char* const name = Classes::name;
+    alignas(window) unsigned char bytes[window];
     std::uint32_t state = 12345; // the other bytes: a fixed pseudo-random sequence
     int failed = 0;
     for (unsigned value = 0; value < 256; value++) {
@@ -82,23 +84,23 @@ template <class Classes> int check(const char* name)
 
 int main()
 {
-    int failed = check<console::PortableClasses>("portable");
+    int failed = check<console::PortableClasses>();
 #if CONSOLE_SSE2
-    failed += check<console::Sse2Classes>("sse2");
+    failed += check<console::Sse2Classes>();
 #endif
 #if CONSOLE_X86_KERNELS
     __builtin_cpu_init();
     if (console::kernels::has_avx2())
-        failed += check<console::Avx2Classes>("avx2");
+        failed += check<console::Avx2Classes>();
     else
         std::printf("avx2: not run, as this processor lacks its instructions\n");
     if (console::kernels::has_avx512())
-        failed += check<console::Avx512Classes>("avx512");
+        failed += check<console::Avx512Classes>();
     else
         std::printf("avx512: not run, as this processor lacks its instructions\n");
 #endif
 #if CONSOLE_SIMD128
-    failed += check<console::Simd128Classes>("simd128");
+    failed += check<console::Simd128Classes>();
 #endif
     return failed == 0 ? 0 : 1;
 }

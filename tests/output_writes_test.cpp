@@ -1,5 +1,6 @@
 // Standard output through writes cut short at every place, one row a case:
-// what a program writes through Output, and the bytes that must come out.
+// what a program writes through Output and RepeatedLine, and the bytes
+// that must come out.
 // Each row runs with every write taking at most 1, 2, 3, ... bytes (as a
 // nearly full pipe takes them), with calls interrupted or refused for now
 // between them, and once in whole writes; the row must come out the same
@@ -16,6 +17,7 @@
 #include <string_view>
 
 #include "output.hpp"
+#include "repeated_line.hpp"
 
 namespace {
 
@@ -80,28 +82,43 @@ const std::size_t filling = CONSOLE_OUTPUT_BUFFER / line.size() + 5; // more tha
 const Row rows[] = {
     {"a header, then a run that fills the buffer",
         [](console::Output& out) {
+            console::RepeatedLine prompts(out, prompt);
             out.write("enter the size ");
-            out.puts(prompt, static_cast<std::int32_t>(filling));
+            prompts.write(static_cast<std::int32_t>(filling));
             out.print("element %d found at %d position", 45, 3);
         },
         "enter the size " + repeated(line, filling) + "element 45 found at 3 position", true},
     {"a header, a run, and a flush before a wait",
         [](console::Output& out) {
+            console::RepeatedLine prompts(out, prompt);
             out.write("enter the size ");
-            out.puts(prompt, 300);
+            prompts.write(static_cast<std::int32_t>(filling));
             out.flush();
-            out.puts(prompt, 2);
+            prompts.write(2);
             out.write("element not found");
         },
-        "enter the size " + repeated(line, 302) + "element not found", true},
+        "enter the size " + repeated(line, filling + 2) + "element not found", true},
     {"runs of two texts, one after the other",
         [](console::Output& out) {
-            out.puts("a", 3);
-            out.puts(prompt, 400);
+            console::RepeatedLine a(out, "a");
+            console::RepeatedLine prompts(out, prompt);
+            a.write(3);
+            prompts.write(static_cast<std::int32_t>(filling));
             out.flush();
-            out.puts("a", 1);
+            a.write(1);
         },
-        "a\na\na\n" + repeated(line, 400) + "a\n", true},
+        "a\na\na\n" + repeated(line, filling) + "a\n", true},
+    {"a run ended when its repeated line is, before other output",
+        [](console::Output& out) {
+            {
+                console::RepeatedLine prompts(out, prompt);
+                prompts.write(3);
+                prompts.write(0);
+                prompts.write(-1);
+            }
+            out.write("element not found");
+        },
+        repeated(line, 3) + "element not found", false},
     {"no run: a long text and a number",
         [](console::Output& out) {
             out.write(repeated("x", CONSOLE_OUTPUT_BUFFER + 3));

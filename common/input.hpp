@@ -16,8 +16,8 @@
 // non-blocking descriptor waits until input comes. There is one standard
 // input, so a program makes one Input.
 //
-// Relies on: platform.hpp for reading and seeking; output.hpp for the
-// output flushed before a wait.
+// Relies on: retrying_io.hpp for reading; system_calls.hpp for seeking and
+// the line ends; output.hpp for the output flushed before a wait.
 #pragma once
 
 #include <cerrno>
@@ -25,7 +25,8 @@
 #include <cstring>
 
 #include "output.hpp"
-#include "platform.hpp"
+#include "retrying_io.hpp"
+#include "system_calls.hpp"
 
 // How much one read asks for; tests make it small.
 #ifndef CONSOLE_INPUT_BLOCK
@@ -110,11 +111,11 @@ public:
     bool file() const { return file_; }
 
     // Hands back n bytes that fill() read past what is used: to a file,
-    // which goes back to them (`file`: seekable), or else into the buffer,
-    // which must be used up and hold them (n at most `block`).
-    void give_back(const char* p, std::size_t n, bool file)
+    // which goes back to them, or else into the buffer, which must be used
+    // up and hold them (n at most `block`).
+    void give_back(const char* p, std::size_t n)
     {
-        if (file) {
+        if (file_) {
             sys::seek_back(0, n);
             return;
         }
