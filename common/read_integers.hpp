@@ -64,7 +64,10 @@ public:
     // is; |key| must be below 100,000,000.
     std::int32_t skim(std::int32_t most, std::int32_t key, std::int32_t& first_equal)
     {
-        if (in_.left() < window)
+        // Tests' tiny blocks never hold a whole window. Known when compiling,
+        // this leaves the scan unreached there, and the compiler then sees
+        // no read past the end of their buffer.
+        if (Input::block < window || in_.left() < window)
             return 0;
         const BlockNumbers numbers = scan_block(in_.next(), in_.left(), most, key);
         first_equal = numbers.first_equal;
