@@ -120,7 +120,13 @@ window.dialogues = {
     kept: () => ({ output: session?.stdout.kept ?? 0, input: session?.discipline.kept ?? 0 }),
 };
 
-start(named()); // the one that the address names now: it may have been picked while this loaded
+// The program that the address names now (it may have been picked while
+// this loaded) starts in a task of its own, after the one that evaluates
+// the page's code: the two in one held a phone's page for 60 ms and more.
+// One picked in between has started already.
+setTimeout(() => {
+    if (session === null) start(named());
+});
 
 // Once the page has loaded, its files are kept for offline use, where the
 // browser allows (a secure page: https, or this machine).

@@ -776,7 +776,7 @@ describe(`the page in ${options.browser}`, () => {
     test("a program picked while the first one's program loads is the only one that runs", () =>
         withOwnServer((name) => name.endsWith("/findkey.wasm"), async (loading, release) => {
             await page.goto(loading.base);
-            await page.waitFor(() => window.dialogues !== undefined); // findkey started, its program held back
+            await page.waitFor(() => document.body.dataset.state === "running"); // findkey started, its program held back
             await start("spaceamp");
             await waitFor("reading");
             release();
