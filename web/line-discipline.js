@@ -10,6 +10,9 @@
 //
 // Relies on: nothing but the language; text goes to the reader as UTF-8.
 
+// The bytes kept of what is typed and not yet read, unless told otherwise.
+export const BOUND = 1 << 16;
+
 const encoder = new TextEncoder();
 
 // The UTF-8 bytes of one character (a code point).
@@ -24,7 +27,7 @@ export class LineDiscipline {
     #bound; // bytes of the line and of the lines not yet read, at most
     #kept = 0; // bytes of them now
 
-    constructor(bound = 1 << 16) {
+    constructor(bound = BOUND) {
         this.#bound = bound;
     }
 

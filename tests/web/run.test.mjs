@@ -7,6 +7,7 @@ import { readFile } from "node:fs/promises";
 import path from "node:path";
 import { test } from "node:test";
 
+import { FileInput, PART } from "../../web/file-input.js";
 import { Run } from "../../web/run.js";
 
 const page = process.env.DIALOGUES_PAGE;
@@ -15,12 +16,15 @@ const program = (name) => (modules[name] ??= readFile(path.join(page, "programs"
     .then((bytes) => WebAssembly.compile(bytes)));
 
 // Runs `name`, handing over `ahead` before it starts and one of `turns`
-// each time a read waits (a line with its newline; one ended by "\x04",
-// Ctrl-D, is handed over without one, or is the end of input). Gives the exit status, what
-// was written to each stream, and how many times a read waited.
+// each time a read waits, through the run's own calls: a line with its
+// newline is Enter; one ended by "\x04" is Ctrl-D (handed over without a
+// newline, or the end of input). Gives the exit status, what was written
+// to each stream, how many times a read waited and how many times one
+// went on, and the steps that the run kept.
 async function converse(name, ahead, turns = [], screen = {}) {
     const written = { 1: "", 2: "" };
     let waits = 0;
+    let resumed = 0;
     const run = new Run(name, {
         write: (fd, bytes) => {
             written[fd] += new TextDecoder().decode(bytes);
@@ -29,20 +33,23 @@ async function converse(name, ahead, turns = [], screen = {}) {
         waits: () => {
             waits++;
             const turn = turns.shift();
-            if (turn === undefined) return run.stop();
+            if (turn === undefined) return run.interrupt();
+            assert.equal(run.waiting, true, "a read waits");
             hand(turn);
-            assert.equal(run.handed(), true, "the read goes on");
+            assert.equal(run.waiting, false, "the read went on");
         },
+        resumes: () => resumed++,
     });
     const hand = (line) => {
-        run.discipline.edit(line.replace(/[\n\x04]$/, ""));
-        if (line.endsWith("\n")) run.discipline.enter();
-        else run.discipline.end();
+        run.edit(line.replace(/[\n\x04]$/, ""));
+        if (line.endsWith("\n")) run.enter();
+        else run.end();
     };
     for (const line of ahead) hand(line);
-    const exit = await run.start(program(name));
+    const outcome = await run.start(program(name));
     assert.equal(run.ended, true);
-    return { exit, stdout: written[1], stderr: written[2], waits };
+    assert.deepEqual(outcome, run.outcome);
+    return { exit: outcome.status ?? null, stdout: written[1], stderr: written[2], waits, resumed, run };
 }
 
 const prompt = "enter the element in array\n";
@@ -67,36 +74,103 @@ for (const [name, program, ahead, turns, exit, stdout] of CASES) {
     test(name, async () => {
         const got = await converse(program, ahead, [...turns]);
         assert.deepEqual([got.exit, got.stdout, got.stderr], [exit, stdout, ""]);
+        assert.equal(got.resumed, got.waits - (exit === null ? 1 : 0), "each wait but a stopped one went on");
     });
 }
 
 test("the program waits for a screen that asks it to, and goes on when it may", async () => {
     let release;
     let held = 0;
+    let asked;
+    const written = new Promise((resolve) => (asked = resolve));
     const screen = {
         write: () => {
             held++;
+            asked();
             return new Promise((resolve) => (release = resolve));
         },
     };
     const running = converse("charsum", [], [], screen);
-    await new Promise((resolve) => setTimeout(resolve, 50));
+    await written;
+    // (Nothing can settle the run while the write's promise is held: a
+    // few turns of the event loop show that it has not gone on.)
+    for (let i = 0; i < 10; i++) await new Promise((resolve) => setImmediate(resolve));
     assert.equal(held, 1, "one write, then the wait");
     release();
-    assert.deepEqual(await running, { exit: 0, stdout: " sum= 99", stderr: "", waits: 0 });
+    const got = await running;
+    assert.deepEqual([got.exit, got.stdout, got.waits], [0, " sum= 99", 0]);
 });
 
 test("stopped before it began, a program writes nothing", async () => {
     const run = new Run("charsum", { write: () => assert.fail("written"), waits: () => assert.fail("read") });
     run.stop();
-    assert.equal(await run.start(program("charsum")), null);
+    assert.deepEqual(await run.start(program("charsum")), { stopped: true });
+    assert.equal(run.told, "charsum was stopped by Ctrl-C");
+});
+
+test("how a run ended, in words", async () => {
+    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {} });
+    assert.equal(run.told, "findkey was stopped", "asked while it runs");
+    const failed = new Run("nothing", { write: () => {} });
+    assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))), { failed: "no such program" });
+    assert.equal(failed.told, "nothing could not run");
+    const ended = await converse("charsum", [], []);
+    assert.equal(ended.run.told, "charsum ended with exit status 0");
+});
+
+test("the steps given are kept, with their keys, up to the bound", async () => {
+    const { run } = await converse("findkey", ["2\n"], ["7\n", "\x04"]);
+    assert.deepEqual(run.given, { steps: ["2\n", "7\n", "\x04"], bytes: 5, whole: true });
+    const stopped = await converse("findkey", ["1\n"], []);
+    assert.deepEqual(stopped.run.given.steps, ["1\n", "\x03"], "a Ctrl-C ends them");
+    // 70 lines of a kilobyte, each read as it comes: more than the bound.
+    const { run: long } = await converse("findkey", ["70\n"], Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`));
+    assert.equal(long.given.steps.length, 1 + 65, "the count and the lines that fit");
+    assert.equal(long.given.whole, false, "beyond the bound");
+});
+
+test("the keys give nothing to a run that reads a file, nor to one that has ended", async () => {
+    const file = { read: () => new Uint8Array() };
+    const run = new Run("spaceamp", { write: () => {} }, file);
+    assert.equal(run.typing, false);
+    assert.deepEqual([run.enter(), run.end(), run.given.whole], [null, null, false]);
+    assert.equal((await run.start(program("spaceamp"))).status, 0);
+    assert.equal(new TextDecoder().decode(run.stdout.tail()), "enter the string\noriginal string is \nnew string is \n");
 });
 
 test("output kept: the record of standard output", async () => {
     const run = new Run("findkey", { write: () => {}, waits: () => run.stop() });
-    run.discipline.edit("1");
-    run.discipline.enter();
+    run.edit("1");
+    run.enter();
     await run.start(program("findkey"));
     assert.equal(new TextDecoder().decode(run.stdout.tail()), `enter the size ${prompt}`);
     assert.equal(run.stdout.total, `enter the size ${prompt}`.length);
+});
+
+test("a file given as input: its bytes as they are, a part at a time, then the end", async () => {
+    // Reads of every size that a program asks for, across the parts.
+    const bytes = Uint8Array.from({ length: 2 * PART + 3 }, (_, i) => (i * 7 + (i >> 11)) & 0xff);
+    for (const most of [4096, 65536, PART - 1, PART, PART + 1]) {
+        const input = new FileInput(new Blob([bytes]));
+        const got = [];
+        for (let part; (part = await input.read(most)).length !== 0;) {
+            assert.ok(part.length <= most);
+            got.push(...part.subarray(0, Math.min(part.length, 8)), part.length);
+        }
+        const want = [];
+        for (let at = 0; at < bytes.length; at += Math.min(most, PART - (at % PART))) {
+            const length = Math.min(most, PART - (at % PART), bytes.length - at);
+            want.push(...bytes.subarray(at, at + Math.min(length, 8)), length);
+        }
+        assert.deepEqual(got, want, `reads of ${most}`);
+        assert.equal(input.given, bytes.length);
+        assert.equal((await input.read(most)).length, 0, "the end, again");
+    }
+});
+
+test("findkey given a file: no echo, the end of input after its bytes", async () => {
+    const input = new FileInput(new Blob(["3\n7 45\n9"]));
+    const run = new Run("findkey", { write: () => {}, waits: () => assert.fail("waits for the keys") }, input);
+    assert.deepEqual(await run.start(program("findkey")), { status: 0 });
+    assert.equal(new TextDecoder().decode(run.stdout.tail()), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
 });
