@@ -29,6 +29,9 @@ inline std::uint32_t eight_digits_value(std::uint64_t v)
     return static_cast<std::uint32_t>((v * (std::uint64_t{10000} << 32 | 1)) >> 32);
 }
 
+// The bytes that eight_digits reads at once, wherever the number ends.
+inline constexpr std::size_t digits_at_once = 8;
+
 // How many of the 8 bytes at p are decimal digits before the first one
 // that is not, and the number that they write.
 inline std::size_t eight_digits(const char* p, std::uint64_t& value)

@@ -11,7 +11,8 @@
 // standard output, so a program makes one Output.
 //
 // Relies on: retrying_io.hpp for writing whole blocks; system_calls.hpp
-// for the line ends; format.hpp for messages with numbers in them.
+// for the line ends; format.hpp for messages with numbers in them;
+// attributes.hpp for what is kept out of line and what always inline.
 #pragma once
 
 #include <charconv>

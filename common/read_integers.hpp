@@ -17,6 +17,10 @@
 
 namespace console {
 
+// A number's digits are read a word at a time, which may reach past the
+// last byte read: the stop bytes behind it must hold such a word.
+static_assert(Input::stops >= digits_at_once, "the stop bytes hold a word of digits");
+
 class IntegerReader {
 public:
     explicit IntegerReader(Input& in) : in_(in) {}

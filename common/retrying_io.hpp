@@ -4,7 +4,8 @@
 // is an error, and it is given back, never dropped.
 //
 // Relies on: system_calls.hpp for the calls themselves, and for waiting
-// until a descriptor is ready; there is no platform code here.
+// until a descriptor is ready; attributes.hpp for what is kept out of
+// line. There is no platform code here.
 #pragma once
 
 #include <algorithm>

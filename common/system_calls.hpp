@@ -1,7 +1,10 @@
 // The system calls that the console layer makes, for POSIX, Windows and
 // WebAssembly with WASI side by side: each platform's quirks stop here.
-// Every call here is made once and reports what it did; carrying on after
-// a short, interrupted or refused call is for retrying_io.hpp.
+// Every read, write and seek here is made once and reports what it did;
+// carrying on after a short, interrupted or refused one is for
+// retrying_io.hpp. The wait until a stream is ready alone is asked again
+// when a signal cuts it short: it reports nothing, and its callers would
+// only wait again.
 //
 // Relies on: POSIX read, writev, lseek, poll and (on Linux) fcntl; WASI's C
 // library has them all, over the runtime's fd_read, fd_write and fd_seek,

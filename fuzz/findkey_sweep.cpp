@@ -15,6 +15,7 @@
 #include <string>
 #include <string_view>
 
+#include "byte_classes.hpp"
 #include "driver.hpp"
 
 #undef main // this file's own: the build renames the program's
@@ -23,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
 namespace {
 
-constexpr std::size_t window = 64;
+constexpr std::size_t window = console::window;
 constexpr std::size_t window_start = 8;
 
 // A delivery from a file, each read cut to at most `block` bytes (0: as

@@ -31,7 +31,7 @@ struct Row {
     std::int32_t most = 1000; // the most numbers asked for
 };
 
-constexpr unsigned window = 64;
+constexpr auto window = static_cast<unsigned>(console::window);
 constexpr unsigned block = 3 * window;
 
 // `size` zeros with `text` over the last of them.

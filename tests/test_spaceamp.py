@@ -1,5 +1,6 @@
 """spaceamp: the line, its echo and its replacement, and its streams."""
 
+import os
 import subprocess
 
 import harness
@@ -58,7 +59,7 @@ LINES = [
          dialogue(long_line(65_536), long_line(65_536).replace(b" ", b"&"))),
 ]
 
-BLOCK = 1 << 16  # how much one read asks for
+BLOCK = int(os.environ["DIALOGUES_INPUT_BLOCK"])  # how much one read asks for, as the build says
 # Lines that cross the end of the first read block: a zero byte behind it,
 # and a CR LF cut in two by it.
 ZERO_BEHIND = long_line(BLOCK + 300) + b"\0tail\n"

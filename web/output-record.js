@@ -12,13 +12,16 @@ const TABLE = Uint32Array.from({ length: 256 }, (_, n) => {
     return c;
 });
 
+// The bytes kept of the output, unless told otherwise.
+export const KEPT = 1 << 20;
+
 export class OutputRecord {
     #tail; // a ring of the last bytes
     #end = 0; // where the next byte goes in the ring
     #crc = 0xffffffff; // of all the bytes, not yet inverted
     total = 0; // the number of all the bytes
 
-    constructor(bound = 1 << 20) {
+    constructor(bound = KEPT) {
         this.#tail = new Uint8Array(bound);
     }
 

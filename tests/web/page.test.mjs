@@ -26,6 +26,9 @@ import { fileURLToPath } from "node:url";
 import { crc32 } from "node:zlib";
 import { parseArgs } from "node:util";
 
+import { CHARACTERS, LINES } from "../../web/transcript.js";
+import { BOUND as INPUT } from "../../web/line-discipline.js";
+import { KEPT } from "../../web/output-record.js";
 import { CANNOT, launch } from "./browsers.mjs";
 import { serve, stopServer } from "./serve.mjs";
 
@@ -309,15 +312,13 @@ describe(`the page in ${options.browser}`, () => {
     });
 
     test("what the page keeps of a flood and of a long insertion stays within its bound", async () => {
-        const BOUND = 1 << 20; // of output
-        const INPUT = 1 << 16; // of input
         await flood();
         await page.waitFor(() => window.dialogues.output().total > 2 << 20);
         await page.ctrl("KeyC");
         await waitFor("ended");
         const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
         const kept = await page.evaluate(() => window.dialogues.kept());
-        assert.ok(kept.output <= BOUND, `${kept.output} bytes of output kept`);
+        assert.ok(kept.output <= KEPT, `${kept.output} bytes of output kept`);
         const prompt = "enter the element in array\n";
         const all = Buffer.from(("enter the size 2000000000\n" + prompt.repeat(Math.ceil(total / prompt.length)))
             .replace("2000000000\n", "").slice(0, total), "latin1");
@@ -325,7 +326,7 @@ describe(`the page in ${options.browser}`, () => {
         assert.deepEqual(await stdout(), all.subarray(total - kept.output), "the last bytes");
 
         const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
-        assert.ok(shown.split("\n").length <= 5001 && shown.length <= 1 << 20,
+        assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS,
             `the transcript keeps ${shown.split("\n").length} lines, ${shown.length} characters`);
 
         // The input's bound is in the UTF-8 bytes that the program reads:
@@ -881,6 +882,219 @@ describe(`the page in ${options.browser}`, () => {
             await page.goto(server.base);
             await waitFor("reading");
         }
+    });
+
+    describe("a dialogue that travels: a link, a file as input, a saved transcript", () => {
+        // Opens `address` as a page opened anew, and waits until its run
+        // waits or has ended.
+        const openAnew = async (address) => {
+            await page.goto("about:blank");
+            await page.goto(address);
+            return waitFor("reading", "ended");
+        };
+        // What the page hands to a download, in place of the download:
+        // its name and its bytes.
+        const catchDownloads = () => page.evaluate(() => {
+            window.downloaded = [];
+            const blobs = new Map();
+            const make = URL.createObjectURL;
+            URL.createObjectURL = (blob) => {
+                const url = make.call(URL, blob);
+                blobs.set(url, blob);
+                return url;
+            };
+            HTMLAnchorElement.prototype.click = function () {
+                window.downloaded.push({ name: this.download, blob: blobs.get(this.href) });
+            };
+        });
+        const downloaded = () => page.evaluate(async () => Promise.all(window.downloaded.map(async ({ name, blob }) =>
+            ({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }))));
+
+        test("a typed findkey dialogue and its link give the same output and transcript", async () => {
+            await start("findkey");
+            await converse({ program: "findkey", input: "3\n7\n45\n9\n", output: null });
+            const typed = { stdout: await stdout(), text: await text() };
+            const address = await page.evaluate(() => window.dialogues.link());
+            assert.equal(address, `${server.base}#findkey:3/7/45/9/`);
+            assert.ok(address.length - server.base.length < 60, "short");
+            assert.equal(await openAnew(address), "ended");
+            assert.deepEqual({ stdout: await stdout(), text: await text() }, typed);
+            assert.equal(await told(), "findkey ended with exit status 0.");
+        });
+
+        test("a Ctrl-C and a line typed with no newline travel too", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.type("a b");
+            await page.ctrl("KeyD");
+            await waitFor("reading");
+            await page.type("c");
+            await page.ctrl("KeyC");
+            await waitFor("ended");
+            const typed = await text();
+            const address = await page.evaluate(() => window.dialogues.link());
+            assert.equal(address, `${server.base}#spaceamp:a+b!c~`);
+            await openAnew(address);
+            assert.equal(await text(), typed);
+            assert.equal(await exitStatus(), "stopped");
+        });
+
+        const WRITTEN = [
+            // name, fragment, state, the console's text
+            ["a link written by hand", "#spaceamp:one+two/", "ended",
+                "enter the string\none two\noriginal string is one two\nnew string is one&two"],
+            ["a link whose program still waits after its last line leaves the field live", "#findkey:2/7/", "reading",
+                "enter the size 2\nenter the element in array\n7\nenter the element in array"],
+            ["text beyond ASCII", "#spaceamp:%C3%A9+%E2%82%AC/", "ended",
+                "enter the string\n\u00e9 \u20ac\noriginal string is \u00e9 \u20ac\nnew string is \u00e9&\u20ac"],
+        ];
+        for (const [name, hash, wanted, shown] of WRITTEN) {
+            test(name, async () => {
+                assert.equal(await openAnew(server.base + hash), wanted);
+                assert.equal(await text(), shown);
+            });
+        }
+
+        const BAD = [
+            // name, fragment, what the status says, the program that opens
+            ["cut short", "#findkey:3/7/4", /cut short/, "findkey"],
+            ["tampered with", "#findkey=Zm9v", /cut short or changed/, "findkey"],
+            ["an unknown program", "#sh:rm+-rf/", /no program of this page: sh/, "findkey"],
+            ["over the bound", `#spaceamp:${"a".repeat(1 << 16)}/`, /over the bound/, "findkey"],
+            ["markup", "#spaceamp:<img src=x onerror=alert(1)>/", /could not be read/, "findkey"],
+        ];
+        for (const [name, hash, said, opens] of BAD) {
+            test(`a link that cannot be read: ${name}; nothing of it runs`, async () => {
+                await openAnew(server.base + hash);
+                assert.match(await told(), said);
+                assert.match(await told(), /^This link could not be read: .*Nothing of it was typed\.$/);
+                assert.equal(await text(), opens === "findkey" ? "enter the size" : "enter the string");
+                assert.equal(await page.evaluate(() => document.querySelectorAll("img").length), 0);
+            });
+        }
+
+        test("a fragment changed by hand, or a link followed from the page, starts its dialogue", async () => {
+            await page.goto(server.base);
+            await waitFor("reading");
+            await page.evaluate(() => (location.hash = "#spaceamp:x+y/"));
+            await page.waitFor(() => window.dialogues.text().endsWith("new string is x&y"));
+            await page.evaluate(() => {
+                const a = document.body.appendChild(document.createElement("a"));
+                a.href = "#findkey:1/45/";
+                a.click();
+                a.remove();
+            });
+            await page.waitFor(() => window.dialogues.text() === "enter the size 1\nenter the element in array\n45\n"
+                + "element 45 found at 1 position");
+        });
+
+        test("an input too long to share is said to be, and no part of it is shared", async () => {
+            await start("findkey");
+            await waitFor("reading");
+            await page.type("3");
+            await page.press("Enter");
+            for (let i = 0; i < 3; i++) {
+                await waitFor("reading");
+                await page.insertText(`${" ".repeat(29999)}1`);
+                await page.press("Enter");
+            }
+            await waitFor("ended");
+            assert.equal(await page.evaluate(() => window.dialogues.link()), null);
+            assert.equal(await told(), "This run's input is too long to share as a link.");
+        });
+
+        test("a file's bytes as input, as program < file gives them: findkey of 2,000,000 values", async () => {
+            const count = 2_000_000;
+            const value = (i) => ((i * 7919) % 4001) - 2000;
+            let at = -1;
+            for (let i = 0; i < count && at === -1; i++) if (value(i) === 45) at = i + 1;
+            const prompt = "enter the element in array\n";
+            const want = Buffer.from(`enter the size ${prompt.repeat(count)}element 45 found at ${at} position`, "latin1");
+            await start("findkey");
+            await waitFor("reading");
+            const before = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+            await page.evaluate((n) => {
+                const lines = [`${n}`];
+                for (let i = 0; i < n; i++) lines.push(String(((i * 7919) % 4001) - 2000));
+                const file = new File([lines.join("\n"), "\n"], "numbers.txt");
+                const data = new DataTransfer();
+                data.items.add(file);
+                const field = document.getElementById("file");
+                field.files = data.files;
+                field.dispatchEvent(new Event("change"));
+            }, count);
+            await page.waitFor(() => document.body.dataset.state === "ended");
+            const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
+            assert.deepEqual([total, digest], [want.length, crc32(want)]);
+            assert.equal(await told(), "findkey ended with exit status 0.");
+            assert.ok((await text()).endsWith(`${prompt}element 45 found at ${at} position`));
+            const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
+            assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS, "the transcript's bounds");
+            const after = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+            if (before !== null) assert.ok(after - before < 64 << 20, `${(after - before) >> 20} MiB more`);
+        });
+
+        test("a file dropped on the console: spaceamp of a 10 MB line", async () => {
+            const size = 10_000_000;
+            const line = Buffer.alloc(size, "ab c");
+            const want = Buffer.concat([Buffer.from("enter the string\noriginal string is "), line,
+                Buffer.from("\nnew string is "), Buffer.from(line.toString("latin1").replaceAll(" ", "&")), Buffer.from("\n")]);
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.evaluate((n) => {
+                const file = new File(["ab c".repeat(n / 4), "\n"], "line.txt");
+                const data = new DataTransfer();
+                data.items.add(file);
+                const box = document.getElementById("console");
+                box.dispatchEvent(new DragEvent("dragover", { dataTransfer: data, bubbles: true, cancelable: true }));
+                box.dispatchEvent(new DragEvent("drop", { dataTransfer: data, bubbles: true, cancelable: true }));
+            }, size);
+            await waitFor("ended");
+            const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
+            assert.deepEqual([total, digest], [want.length, crc32(want)]);
+            assert.match(await told(), /spaceamp ended with exit status 0/);
+            assert.equal(await page.evaluate(() => window.dialogues.link()), null, "a file is not shared");
+            assert.equal(await told(), "A file given as input cannot be shared as a link.");
+        });
+
+        test("Save downloads the console's text; Save output standard output's bytes, when all of it is kept", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.type("a b \u00e9");
+            await page.press("Enter");
+            await waitFor("ended");
+            await catchDownloads();
+            await page.click("#save");
+            await page.click("#save-output");
+            const [transcript, output] = await downloaded();
+            const all = await page.evaluate(() => window.dialogues.text(true));
+            assert.match(transcript.name, /^spaceamp-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.txt$/);
+            assert.equal(Buffer.from(transcript.bytes).toString("utf8"), `${all}\n`);
+            assert.match(output.name, /^spaceamp-.*\.out$/);
+            assert.deepEqual(Buffer.from(output.bytes), await stdout());
+            await flood();
+            await page.ctrl("KeyC");
+            await waitFor("ended");
+            await catchDownloads();
+            await page.click("#save-output");
+            assert.deepEqual(await downloaded(), [], "no part saved as if whole");
+            assert.match(await told(), /the page keeps only the last .*cannot be saved/);
+        });
+
+        test("the page runs no script but its own: an inline one is refused", async () => {
+            const errors = page.errors.length;
+            const ran = await page.evaluate(() => new Promise((resolve) => {
+                document.addEventListener("securitypolicyviolation", () => resolve(window.ran ?? "refused"), { once: true });
+                const script = document.createElement("script");
+                script.textContent = "window.ran = 'ran'";
+                document.head.append(script);
+                setTimeout(() => resolve(window.ran ?? "nothing told"), 2000);
+            }));
+            assert.equal(ran, "refused");
+            // (The browser's console tells of the refusal: that is no error of the page's.)
+            await page.waitFor(() => new Promise((resolve) => setTimeout(() => resolve(true), 100)));
+            page.errors.splice(errors).forEach((error) => assert.match(error, /Content.Security.Policy|CSP/i));
+        });
     });
 
     test("the page's marks, for the record (not checked)", async () => {
