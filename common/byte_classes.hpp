@@ -27,12 +27,17 @@ namespace console {
 // The bytes that one call classifies: a bit a byte in a 64-bit mask.
 inline constexpr std::size_t window = 64;
 
+// White space, as isspace sees it in the C locale: ' ' and '\t' to '\r'.
+// The one definition: the reader of integers skips these, and the byte
+// classes' test holds every set of classes to it, byte by byte.
+inline constexpr bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
 // Bit i stands for the byte at p + i.
 struct ByteClasses {
     std::uint64_t digits = 0; // '0' to '9'
     std::uint64_t signs = 0; // '+' and '-'
-    // Neither of those nor white space (' ' and '\t' to '\r', as isspace
-    // sees them in the C locale): a letter, a zero byte, a byte above 127.
+    // Neither of those nor white space (is_space): a letter, a zero byte,
+    // a byte above 127.
     std::uint64_t others = 0;
 };
 

@@ -11,11 +11,10 @@
 // standard output, so a program makes one Output.
 //
 // Relies on: retrying_io.hpp for writing whole blocks; system_calls.hpp
-// for the line ends; format.hpp for messages with numbers in them;
+// for the line ends; format.hpp for the pieces of messages with numbers;
 // attributes.hpp for what is kept out of line and what always inline.
 #pragma once
 
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -76,7 +75,8 @@ public:
     {
         static_assert((std::is_same_v<Numbers, std::int32_t> && ...), "%d takes a 32-bit integer");
         std::string_view rest = format.text();
-        ((write_to_number(rest), number(numbers)), ...);
+        [[maybe_unused]] char digits[decimal_size]; // (a format with no %d has no number)
+        ((write(take_to_number(rest)), write(decimal(numbers, digits))), ...);
         write(rest);
     }
 
@@ -162,21 +162,6 @@ private:
         }
         std::memcpy(buf_ + used_, s.data(), s.size());
         used_ += s.size();
-    }
-
-    // Writes the text before the next %d of a checked format and steps past it.
-    void write_to_number(std::string_view& rest)
-    {
-        const std::size_t at = rest.find('%');
-        write(rest.substr(0, at));
-        rest = {rest.data() + at + 2, rest.size() - at - 2}; // the format has "%d" there
-    }
-
-    void number(std::int32_t v)
-    {
-        char digits[11]; // "-2147483648"
-        char* const end = std::to_chars(digits, digits + sizeof digits, v).ptr;
-        write(std::string_view(digits, static_cast<std::size_t>(end - digits)));
     }
 
     // Standard error stays in the runtime's own mode, so "\n" suits every

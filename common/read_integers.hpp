@@ -84,7 +84,6 @@ public:
     bool exhausted() const { return exhausted_; }
 
 private:
-    static bool is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
     static bool is_digit(int c) { return c >= '0' && c <= '9'; }
 
     // Moves past white space; the byte after it, or -1 at the end of input.

@@ -15,8 +15,8 @@ namespace {
 
 using console::window;
 
-// The classes as defined: digits, signs, white space as isspace sees it in
-// the C locale, and all else.
+// The classes as defined: digits, signs, white space (console::is_space,
+// which the reader of integers skips) and all else.
 console::ByteClasses defined(const unsigned char* p)
 {
     console::ByteClasses c;
@@ -27,7 +27,7 @@ console::ByteClasses defined(const unsigned char* p)
             c.digits |= bit;
         else if (b == '+' || b == '-')
             c.signs |= bit;
-        else if (b != ' ' && (b < '\t' || b > '\r'))
+        else if (!console::is_space(b))
             c.others |= bit;
     }
     return c;

@@ -5,7 +5,8 @@
 // nearly full pipe takes them), with calls interrupted or refused for now
 // between them, and once in whole writes; the row must come out the same
 // every time; and a row whose run is written with bytes before it must
-// have had a write cut inside those bytes at least once.
+// have had a write cut inside those bytes at least once, and one whose
+// lines join the buffer never.
 //
 // The programs never have bytes in the buffer when a run is written (their
 // first prompt goes out before their first wait), so their own tests and
@@ -66,6 +67,7 @@ struct Row {
     void (*write)(console::Output& out); // what the program writes
     std::string expected;
     bool two_blocks; // whether a run is written with bytes before it (but with Windows' line ends)
+    bool joins = false; // whether the lines held join the buffer, with no run written after it
 };
 
 std::string repeated(std::string_view text, std::size_t times)
@@ -78,6 +80,13 @@ std::string repeated(std::string_view text, std::size_t times)
 
 const std::string line = std::string(prompt) + "\n";
 const std::size_t filling = CONSOLE_OUTPUT_BUFFER / line.size() + 5; // more than the buffer holds
+// A header that leaves the buffer room for a whole number of lines (as
+// the platform ends them), and that number: the lines held join the
+// buffer when they fit it exactly, and are written after it with one more.
+const std::size_t line_bytes = line.size() + (console::sys::crlf ? 1 : 0);
+const std::size_t header =
+    CONSOLE_OUTPUT_BUFFER % line_bytes != 0 ? CONSOLE_OUTPUT_BUFFER % line_bytes : line_bytes;
+const std::size_t room_lines = (CONSOLE_OUTPUT_BUFFER - header) / line_bytes;
 
 const Row rows[] = {
     {"a header, then a run that fills the buffer",
@@ -119,6 +128,22 @@ const Row rows[] = {
             out.write("element not found");
         },
         repeated(line, 3) + "element not found", false},
+    {"a header, then as many lines as fill the room left, then more output",
+        [](console::Output& out) {
+            console::RepeatedLine prompts(out, prompt);
+            out.write(repeated("h", header));
+            prompts.write(static_cast<std::int32_t>(room_lines));
+            out.write("element not found");
+        },
+        repeated("h", header) + repeated(line, room_lines) + "element not found", false, true},
+    {"a header, then one line more than the room left holds, then more output",
+        [](console::Output& out) {
+            console::RepeatedLine prompts(out, prompt);
+            out.write(repeated("h", header));
+            prompts.write(static_cast<std::int32_t>(room_lines + 1));
+            out.write("element not found");
+        },
+        repeated("h", header) + repeated(line, room_lines + 1) + "element not found", true},
     {"no run: a long text and a number",
         [](console::Output& out) {
             out.write(repeated("x", CONSOLE_OUTPUT_BUFFER + 3));
@@ -179,6 +204,10 @@ int main()
         // With Windows' line ends no text is written as a run.
         if (row.two_blocks && !console::sys::crlf && cut_in_first == 0) {
             std::printf("FAIL %s: no write was cut inside the bytes before a run\n", row.name);
+            ++failed;
+        }
+        if (row.joins && cut_in_first != 0) {
+            std::printf("FAIL %s: a run was written after the bytes before it\n", row.name);
             ++failed;
         }
     }

@@ -1,19 +1,18 @@
 // The console on the page, made of the page's own elements: the
-// transcript, a log that holds the dialogue as text, and at its end, on
-// the prompt's line, a text field where the next line is typed, with a
-// text field's editing. Keys do what they do at a console: Enter hands the
-// line over and puts it into the transcript, Ctrl-D hands over what is
-// typed without a newline (at an empty line, the end of input), Ctrl-C
-// stops the program (but copies while text is selected), Ctrl-U and Esc
-// clear the line, Up and Down recall the lines typed before. Pasted lines
-// are handed over one by one. This file holds the field and its keys; the
-// transcript draws, the announcer tells a screen reader, the history
-// recalls, and the run takes each line.
+// transcript, and at its end, on the prompt's line, a text field where the
+// next line is typed, with a text field's editing. Keys do what they do at
+// a console: Enter hands the line over and echoes it, Ctrl-D hands over
+// what is typed without a newline (at an empty line, the end of input),
+// Ctrl-C stops the program (but copies while text is selected), Ctrl-U
+// and Esc clear the line, Up and Down recall the lines typed before; lines
+// pasted are handed over one by one. This file holds the field and its
+// keys; the transcript draws, the announcer tells a screen reader, the
+// history recalls, and the run takes each line.
 //
 // Relies on: index.html for the elements (#console holds the log, the
-// form with the field, and the region that announces; the field's
-// description names its element); transcript.js, announcer.js and
-// history.js; a run as run.js makes it, for the keys to act on.
+// form with the field, and the live region; the field's description
+// names its element); transcript.js, announcer.js, history.js; a run as
+// run.js makes it, for the keys to act on.
 import { Announcer } from "./announcer.js";
 import { History } from "./history.js";
 import { Transcript } from "./transcript.js";
@@ -42,28 +41,21 @@ export class Console {
             this.#fit();
         };
         this.transcript.onFrameEnd = () => this.announcer.say();
-        this.form.addEventListener("submit", (event) => {
-            event.preventDefault();
-            this.#enter();
-        });
+        this.form.addEventListener("submit", (event) => { event.preventDefault(); this.#enter(); });
         field.addEventListener("keydown", (event) => this.#key(event));
         field.addEventListener("input", (event) => event.isComposing || this.#edited());
         field.addEventListener("compositionend", () => this.#edited());
         field.addEventListener("blur", () => this.announcer.describe());
         // Lines pasted, dropped or otherwise put in at once: a text field
         // would join them into one. (A paste of one line is the field's.)
-        field.addEventListener("paste", (event) => {
-            const text = event.clipboardData?.getData("text/plain") ?? "";
+        const putIn = (event, text) => {
             if (!/[\r\n]/.test(text)) return;
             event.preventDefault();
             this.#putIn(text);
-        });
-        field.addEventListener("beforeinput", (event) => {
-            const text = event.data ?? event.dataTransfer?.getData("text/plain") ?? "";
-            if (!event.cancelable || !/[\r\n]/.test(text)) return;
-            event.preventDefault();
-            this.#putIn(text);
-        });
+        };
+        field.addEventListener("paste", (event) => putIn(event, event.clipboardData?.getData("text/plain") ?? ""));
+        field.addEventListener("beforeinput", (event) => event.cancelable
+            && putIn(event, event.data ?? event.dataTransfer?.getData("text/plain") ?? ""));
         // A tap or click on the console types there, unless it selected text.
         box.addEventListener("click", () => {
             if (document.activeElement !== field && getSelection().isCollapsed) field.focus({ preventScroll: true });
@@ -88,8 +80,7 @@ export class Console {
 
     // The run has ended: the field takes no more text, and keeps the focus.
     detach() {
-        this.field.readOnly = true;
-        this.field.value = "";
+        [this.field.readOnly, this.field.value] = [true, ""];
     }
 
     // The transcript's text since the run started (or all of it), with the
@@ -116,7 +107,7 @@ export class Console {
     // What Stop and Ctrl-C do: the line is shown with ^C, and the run stops.
     interrupt() {
         if (this.#run?.ended !== false) return;
-        if (this.#run.typing) this.transcript.queue("echo", `${this.field.value}^C`);
+        this.transcript.queue("echo", `${this.field.value}^C`);
         this.field.value = "";
         this.#run.interrupt();
     }
@@ -184,14 +175,11 @@ export class Console {
     // Text put in at once: its first line goes where the caret is, each
     // newline is an Enter, and what follows the last stays in the field.
     #putIn(text) {
-        const lines = text.split(/\r\n|\r|\n/);
-        lines.forEach((line, i) => {
+        text.split(/\r\n|\r|\n/).forEach((line, i) => {
             if (i !== 0) this.#enter();
-            if (line === "") return;
-            const field = this.field;
             // (As typed, where the browser can: the field's undo then takes it back.)
-            if (!document.execCommand("insertText", false, line)) {
-                field.setRangeText(line, field.selectionStart, field.selectionEnd, "end");
+            if (line !== "" && !document.execCommand("insertText", false, line)) {
+                this.field.setRangeText(line, this.field.selectionStart, this.field.selectionEnd, "end");
                 this.#edited();
             }
         });

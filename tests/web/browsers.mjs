@@ -12,6 +12,8 @@ import { writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 
+import { FRAME } from "./serve.mjs";
+
 const TIMEOUT = 20_000; // for anything the page should do at once
 
 // Chromium as root, and with nothing of its own to fetch: this machine's
@@ -299,7 +301,11 @@ class WebKitPage {
     async goto(url, parsed = false) {
         await this.run("POST", "/frame", { id: null });
         if (this.frame === null) return this.loaded(() => this.run("POST", "/url", { url }), parsed);
-        await this.loaded(() => this.run("POST", "/url", { url: "about:blank" }));
+        // (A page of the tests' server's own holds the frame: a blank page
+        // that WebKit opens from the page takes the page's policy, and its
+        // default-src then refuses the frame.)
+        const holder = /^https?:/.test(url) ? new URL(FRAME, url).href : "about:blank";
+        await this.loaded(() => this.run("POST", "/url", { url: holder }));
         await this.evaluate((src, [width, height]) => {
             document.body.style.margin = "0";
             const frame = document.body.appendChild(document.createElement("iframe"));

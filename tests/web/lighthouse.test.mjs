@@ -4,7 +4,8 @@
 // Checked is what does not depend on how fast this machine is: the
 // accessibility, best practices and SEO scores at 100, and a cumulative
 // layout shift below 0.01 (the terminal opens in the box held for it, and
-// nothing else moves). The performance score and the timings depend on the
+// nothing else moves), and no finding of high severity in its check of the
+// page's Content-Security-Policy. The performance score and the timings depend on the
 // machine: they are printed, for bench/README.md, and never checked.
 //
 //   node lighthouse.test.mjs --page DIR --node-modules DIR --executable PATH
@@ -56,6 +57,14 @@ for (const [form, config] of [["mobile", undefined], ["desktop", desktop]]) {
                     .map((audit) => audit.id);
                 assert.equal(score(name), 100, `${name}: ${failed.join(", ")}`);
             }
+            // The page's Content-Security-Policy, as Lighthouse checks it
+            // against cross-site scripting: no finding of high severity.
+            const policy = lhr.audits["csp-xss"];
+            assert.ok(policy, "Lighthouse checks the policy");
+            const high = (policy.details?.items ?? []).filter((item) => item.severity === "High");
+            assert.deepEqual(high.map((item) => JSON.stringify(item.description)), [], "the policy's findings");
+            t.diagnostic(`policy: ${(policy.details?.items ?? []).map((item) => `${item.severity}: ${JSON.stringify(item.description)}`)
+                .join("; ") || "no finding"}`);
             const shifts = lhr.audits["layout-shifts"]?.details?.items ?? [];
             assert.ok(shift < MOST_SHIFT, `layout shift ${shift}: ${shifts.map((item) =>
                 `${item.score} at ${item.node?.snippet}`).join("; ")}`);

@@ -390,8 +390,12 @@ describe(`the page in ${options.browser}`, () => {
             await page.press("Enter");
             await waitFor("ended");
         };
+        // A run starts in the handler of the key or tap that starts it,
+        // and the page's state says so then: after a frame, for the screen
+        // to show what the keys did, the state and text tell.
+        const frame = () => page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
         const unchanged = async () => {
-            await new Promise((resolve) => setTimeout(resolve, 200)); // time for a run to start, if one would
+            await frame();
             assert.equal(await state(), "ended");
             assert.equal(await text(), answer);
             assert.equal((await stdout()).toString("latin1"), "enter the size enter the element in array\nelement not found");
@@ -417,7 +421,7 @@ describe(`the page in ${options.browser}`, () => {
                 await waitFor("ended");
                 await page.tap("#eof");
                 await page.tap("#stop");
-                await new Promise((resolve) => setTimeout(resolve, 200));
+                await frame();
                 assert.equal(await state(), "ended");
                 assert.equal(await text(), "enter the string\nx y\noriginal string is x y\nnew string is x&y");
             } finally {
@@ -781,7 +785,9 @@ describe(`the page in ${options.browser}`, () => {
             await start("spaceamp");
             await waitFor("reading");
             release();
-            await new Promise((resolve) => setTimeout(resolve, 500)); // for findkey's program to come
+            // Once findkey's program has come, and a frame after.
+            await page.evaluate(() => import(new URL("programs.js", location.href)).then((m) => m.program("findkey")));
+            await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
             assert.equal(await text(), "enter the string");
             assert.equal((await stdout()).toString("latin1"), "enter the string\n");
         }));
@@ -1095,22 +1101,6 @@ describe(`the page in ${options.browser}`, () => {
             await page.waitFor(() => new Promise((resolve) => setTimeout(() => resolve(true), 100)));
             page.errors.splice(errors).forEach((error) => assert.match(error, /Content.Security.Policy|CSP/i));
         });
-    });
-
-    test("the page's marks, for the record (not checked)", async () => {
-        // From the start of the page's navigation to the first prompt on
-        // screen, and from each line handed over to the next prompt.
-        const times = await page.evaluate(() => {
-            const marks = performance.getEntriesByType("mark");
-            const prompts = marks.filter((mark) => mark.name === "prompt");
-            const turns = marks.flatMap((mark, i) => mark.name === "input" && marks[i + 1]?.name === "prompt"
-                ? [marks[i + 1].startTime - mark.startTime] : []);
-            return { first: prompts[0].startTime, turns: turns.sort((a, b) => a - b) };
-        });
-        const { first, turns } = times;
-        console.log(`# ${options.browser}: first prompt ${first.toFixed(0)} ms after the page was asked for`
-            + (turns.length === 0 ? "" : `; Enter to the next prompt: median ${turns[turns.length >> 1].toFixed(1)} ms, `
-            + `most ${turns.at(-1).toFixed(1)} ms, over ${turns.length} lines`));
     });
 
     test("nothing is asked of any address outside the page's folder", { skip: cannot.requests }, () => {

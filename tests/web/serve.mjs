@@ -1,7 +1,8 @@
 // A static file server for the page's folder, as any other would serve
 // it: no special headers, no compression. While `held` is set, the files
 // that `holds` names (the page's code, unless told otherwise) wait for
-// it, so that the page can be seen as it loads.
+// it, so that the page can be seen as it loads. FRAME is a blank page of
+// the tests' own, outside the page's files, that holds the page in a frame.
 import { readFile } from "node:fs/promises";
 import { createServer } from "node:http";
 import path from "node:path";
@@ -10,10 +11,16 @@ const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/ja
     ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
     ".webmanifest": "application/manifest+json" };
 
+export const FRAME = "/frame-for-tests.html";
+
 // Serves `folder` on a port of its own; `base` is its address.
 export function serve(folder) {
     const server = createServer(async (request, response) => {
         const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
+        if (name === FRAME) {
+            response.writeHead(200, { "Content-Type": "text/html" });
+            return response.end("<!doctype html><title>A frame for the tests</title>");
+        }
         const file = path.join(folder, name.endsWith("/") ? name + "index.html" : name);
         try {
             if (!file.startsWith(folder + path.sep)) throw new Error("outside");
