@@ -114,6 +114,12 @@ class PuppeteerPage {
         return this.page.evaluate(fn, ...args);
     }
 
+    // Runs a script's source in the page, as the driver runs its own: the
+    // page's policy, which allows no eval, does not apply to it.
+    inject(source) {
+        return this.page.evaluate((s) => void (0, eval)(s), source);
+    }
+
     async waitFor(fn, ...args) {
         await this.page.waitForFunction(fn, { timeout: TIMEOUT }, ...args);
     }
@@ -357,6 +363,12 @@ class WebKitPage {
             size = now;
         }
         return size;
+    }
+
+    // Runs a script's source in the page, as the driver runs its own: the
+    // page's policy, which allows no eval, does not apply to it.
+    async inject(source) {
+        await this.run("POST", "/execute/sync", { script: `${source}\n;return null;`, args: [] });
     }
 
     // Runs `fn(...args)` in the page and gives what it returned, awaited.

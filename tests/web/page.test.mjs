@@ -166,8 +166,9 @@ const screenshot = (name) => options.screenshots
 // holds back the files that `holds` names (the page's code, unless
 // told otherwise) until `release()`; then stops it and opens the tests'
 // page again, at the desktop's size. The service worker that the page
-// registers from that server is waited for first, as the server's end
-// would cut its registration off (an error in the browser's console).
+// registers from that server, and the programs that it loads ahead, are
+// waited for first, as the server's end would cut them off (an error in
+// the browser's console).
 async function withOwnServer(holds, body) {
     const own = await serve(path.resolve(options.page));
     let release;
@@ -176,6 +177,8 @@ async function withOwnServer(holds, body) {
     try {
         await body(own, release);
         await page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
+        await page.waitFor(() => import(new URL("programs.js", location.href))
+            .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program))).then(() => true));
     } finally {
         release();
         await stopServer(own);
@@ -190,12 +193,12 @@ async function withOwnServer(holds, body) {
 // The violations of WCAG 2.1 A and AA that axe-core finds in the page as it
 // is now, as "rule: element" lines.
 async function violations() {
-    return page.evaluate(async (source) => {
-        if (!window.axe) (0, eval)(source);
+    if (!await page.evaluate(() => Boolean(window.axe))) await page.inject(AXE);
+    return page.evaluate(async () => {
         const { violations: found } = await window.axe.run(document,
             { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } });
         return found.flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.target.join(" ")}: ${v.help}`));
-    }, AXE);
+    });
 }
 
 // The page's layout, as the tests look at it: the page's and the
@@ -1088,7 +1091,7 @@ describe(`the page in ${options.browser}`, () => {
         });
 
         test("the page runs no script but its own: an inline one is refused", async () => {
-            const errors = page.errors.length;
+            const errors = page.errors?.length ?? 0;
             const ran = await page.evaluate(() => new Promise((resolve) => {
                 document.addEventListener("securitypolicyviolation", () => resolve(window.ran ?? "refused"), { once: true });
                 const script = document.createElement("script");
@@ -1099,7 +1102,7 @@ describe(`the page in ${options.browser}`, () => {
             assert.equal(ran, "refused");
             // (The browser's console tells of the refusal: that is no error of the page's.)
             await page.waitFor(() => new Promise((resolve) => setTimeout(() => resolve(true), 100)));
-            page.errors.splice(errors).forEach((error) => assert.match(error, /Content.Security.Policy|CSP/i));
+            (page.errors ?? []).splice(errors).forEach((error) => assert.match(error, /Content.Security.Policy|CSP/i));
         });
     });
 
