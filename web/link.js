@@ -60,7 +60,6 @@ export function stepsOf(body) {
     let given = 0;
     const decoder = new TextDecoder("utf-8", { fatal: true });
     const flush = () => {
-        if (bytes.length === 0) return;
         try {
             text += decoder.decode(new Uint8Array(bytes));
         } catch {
@@ -115,7 +114,7 @@ async function through(stream, bytes, most = Infinity) {
         size += value.length;
         if (size > most) {
             reader.cancel().catch(() => {});
-            throw new Error(`its input is over the bound of ${GIVEN} bytes`);
+            throw new RangeError(`its compact form inflates to more than the bound's readable form (${most} characters)`);
         }
         parts.push(value);
     }
@@ -147,18 +146,12 @@ export async function read(hash, programs) {
     if (!programs.includes(program)) throw new Error(`it names no program of this page: ${program}`);
     if (form !== "=") return { program, steps: stepsOf(body ?? "") };
     if (!/^[A-Za-z0-9_-]*$/.test(body)) throw new Error("its compact form holds a character that base64url does not");
-    let packed;
-    try {
-        packed = Uint8Array.from(atob(body.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
-    } catch {
-        throw new Error("its compact form is cut short or changed");
-    }
     let text;
     try {
-        // (A readable form over the bound is refused while it is inflated.)
-        text = new TextDecoder().decode(await through(new DecompressionStream("deflate-raw"), packed, 3 * GIVEN + 3));
+        const packed = Uint8Array.from(atob(body.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
+        text = new TextDecoder().decode(await through(new DecompressionStream("deflate-raw"), packed, 3 * GIVEN));
     } catch (error) {
-        throw error.message.includes("bound") ? error : new Error("its compact form is cut short or changed");
+        throw error instanceof RangeError ? error : new Error("its compact form is cut short or changed");
     }
     return { program, steps: stepsOf(text) };
 }

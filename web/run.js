@@ -84,7 +84,7 @@ export class Run {
 
     // How it ended, in words; while it runs, what stopping it would be.
     get told() {
-        const outcome = this.outcome ?? { stopped: false };
+        const outcome = this.outcome ?? {};
         return outcome.failed !== undefined ? `${this.name} could not run`
             : outcome.status !== undefined ? `${this.name} ended with exit status ${outcome.status}`
                 : `${this.name} was stopped${outcome.stopped ? " by Ctrl-C" : ""}`;
@@ -151,7 +151,6 @@ export class Run {
 
     #keep(line, key) {
         const given = this.given;
-        if (!given.whole) return;
         const step = line + key;
         given.bytes += stepBytes(step);
         if (given.bytes > GIVEN) given.whole = false;

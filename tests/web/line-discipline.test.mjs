@@ -124,3 +124,56 @@ test("a read makes room for more", () => {
     discipline.enter();
     assert.equal(discipline.kept, 8);
 });
+
+// Edits of the field's text at the bound, one row a case: insertions,
+// deletions and replacements at the start, in the middle and at the end,
+// and across surrogate pairs (a character beyond the BMP is two UTF-16
+// units, four UTF-8 bytes): what goes in is what lies between the part
+// that stayed at the start and the part that stayed at the end, never
+// half a character. Gives the line kept and the characters refused.
+const EDITS = [
+    // name, bound, steps (the field's text), the line kept, refused
+    ["an insertion at the start", 6, ["abc", "xyzabc"], "xyabc", 1],
+    ["an insertion in the middle", 5, ["ac", "axyzc"], "axyc", 1],
+    ["an insertion at the end", 5, ["ab", "abxyz"], "abxy", 1],
+    ["a deletion in the middle", 4, ["abc", "ac"], "ac", 0],
+    ["a replacement in the middle", 5, ["abc", "aXYZc"], "aXYc", 1],
+    ["text that repeats what is there: the part at the end is not counted twice", 3, ["aa", "aaa"], "aa", 1],
+    // (Half a character would count 3 bytes, and the half left beside it 3:
+    // these bounds leave room for the whole one alone.)
+    ["a character for another sharing its first unit", 7, ["a\u{1F600}b", "a\u{1F601}b"], "a\u{1F601}b", 0],
+    ["a character for another sharing its last unit", 5, ["\u{1F600}", "\u{1FA00}"], "\u{1FA00}", 0],
+    ["a character put in before another beyond the BMP", 6, ["\u{1F600}", "x\u{1F600}"], "x\u{1F600}", 0],
+    ["a character put in between two beyond the BMP", 9, ["\u{1F600}\u{1F600}", "\u{1F600}y\u{1F600}"],
+        "\u{1F600}\u{1F600}", 1],
+];
+
+for (const [name, bound, steps, typed, refused] of EDITS) {
+    test(`an edit at a bound of ${bound} bytes: ${name}`, () => {
+        const discipline = new LineDiscipline(bound);
+        let count = 0;
+        for (const step of steps) count += discipline.edit(step).refused;
+        assert.deepEqual([discipline.typed, count], [typed, refused]);
+        assert.equal(discipline.kept, new TextEncoder().encode(typed).length);
+    });
+}
+
+// Each character counts its UTF-8 bytes, at each edge of their sizes: with
+// 12 bytes of room (a bound of 13, one kept for the newline), 13 of them
+// go in as far as they fit.
+const SIZES = [["\x7f", 1], ["\x80", 2], ["\u07ff", 2], ["\u0800", 3], ["\uffff", 3], ["\u{10000}", 4], ["\u{10ffff}", 4]];
+for (const [c, size] of SIZES) {
+    test(`U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, "0")} counts ${size} bytes`, () => {
+        const discipline = new LineDiscipline(13);
+        const { refused } = discipline.edit(c.repeat(13));
+        assert.deepEqual([refused, discipline.kept], [13 - Math.floor(12 / size), Math.floor(12 / size) * size]);
+    });
+}
+
+test("a read of exactly a line's length takes it whole, and the next read the next line", () => {
+    assert.deepEqual(play(["ab", "Enter", "cd", "Enter"], { most: 3 }).reads, ["ab\n", "cd\n"]);
+});
+
+test("Ctrl-U then Enter hands over an empty line", () => {
+    assert.deepEqual(play(["abc", "Ctrl-U", "Enter"]).reads, ["\n"]);
+});

@@ -62,7 +62,9 @@ const BAD = [
     ["a step after Ctrl-C", "#findkey:1~2/", /after a Ctrl-C/],
     ["a character that the form has not", "#findkey:3 7/", /the character " "/],
     ["an unknown program", "#ls:1/", /no program of this page: ls/],
-    ["no program at all", "#:3/", /names no program/],
+    ["no program at all", "#:3/", /^Error: it names no program$/],
+    ["a mark after the name that is no form", "#findkey!3/", /^Error: it names no program$/],
+    ["a second #", "##findkey:3/", /^Error: it names no program$/],
     ["a compact form changed", "#findkey=AAAA", /cut short or changed/],
     ["a compact form with a stranger's character", "#findkey=ab.c", /base64url/],
     ["over the bound", `#spaceamp:${"a".repeat(GIVEN)}/`, /over the bound/],
@@ -83,8 +85,38 @@ test("a compact form cut short, and one over the bound, are not read", async () 
 test("the fragment of today's page, and none", async () => {
     assert.deepEqual(await read("#spaceamp", PROGRAMS), { program: "spaceamp", steps: [] });
     assert.deepEqual(await read("", PROGRAMS), { program: null, steps: [] });
+    assert.deepEqual(await read("#", PROGRAMS), { program: null, steps: [] });
     assert.equal(named("#evenloop=xyz"), "evenloop");
     assert.equal(named("#nothing here"), "");
+    assert.equal(named("##findkey"), "");
+});
+
+test("a compact form that inflates past any readable form the bound holds is refused as it inflates", async () => {
+    const bomb = await link("spaceamp", Array.from({ length: 1 << 20 }, () => "\n"));
+    assert.ok(bomb.length < 4096, `${bomb.length} characters`);
+    await assert.rejects(read(bomb, PROGRAMS), /inflates to more than/);
+});
+
+test("the longest readable form that the bound holds comes back from its compact form", async () => {
+    const steps = [`${"~".repeat(GIVEN - 1)}\n`];
+    assert.equal(readable(steps).length, 3 * GIVEN - 2);
+    assert.deepEqual(await read(await link("spaceamp", steps), PROGRAMS), { program: "spaceamp", steps });
+});
+
+test("compact forms of every length of padding, and a long form that does not compress", async () => {
+    for (let extra = 0; extra < 6; extra++) {
+        const steps = [`${"ab".repeat(READABLE)}${"c".repeat(extra)}\n`];
+        const made = await link("spaceamp", steps);
+        assert.match(made, /^#spaceamp=[A-Za-z0-9_-]+$/);
+        assert.deepEqual(await read(made, PROGRAMS), { program: "spaceamp", steps });
+    }
+    // Letters at random: their compact form would be no shorter.
+    let x = 1;
+    const letters = Array.from({ length: READABLE + 100 }, () => {
+        x = (x * 48271) % 2147483647;
+        return "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-._,;:@'()*$?"[x % 75];
+    }).join("");
+    assert.equal(await link("spaceamp", [`${letters}\n`]), `#spaceamp:${letters}/`);
 });
 
 // Steps as the page makes them: text without a newline (lone surrogates

@@ -20,6 +20,7 @@ for (const length of [0, 1, BOUND - 1, BOUND, BOUND + 1, 3 * BOUND + 5, 5000]) {
             assert.equal(record.total, length);
             assert.equal(record.crc32, crc32(all));
             assert.deepEqual(record.tail(), all.slice(Math.max(0, length - BOUND)));
+            assert.equal(record.kept, Math.min(length, BOUND));
         });
     }
 }

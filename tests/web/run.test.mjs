@@ -8,6 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { FileInput, PART } from "../../web/file-input.js";
+import { GIVEN } from "../../web/link.js";
 import { Run } from "../../web/run.js";
 
 const page = process.env.DIALOGUES_PAGE;
@@ -25,6 +26,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
     const written = { 1: "", 2: "" };
     let waits = 0;
     let resumed = 0;
+    const waiting = []; // whether a read waited when told, and once the turn was handed over
     const run = new Run(name, {
         write: (fd, bytes) => {
             written[fd] += new TextDecoder().decode(bytes);
@@ -34,9 +36,10 @@ async function converse(name, ahead, turns = [], screen = {}) {
             waits++;
             const turn = turns.shift();
             if (turn === undefined) return run.interrupt();
-            assert.equal(run.waiting, true, "a read waits");
+            // (Told within the read's promise: an assertion here would be lost.)
+            waiting.push(run.waiting);
             hand(turn);
-            assert.equal(run.waiting, false, "the read went on");
+            waiting.push(run.waiting);
         },
         resumes: () => resumed++,
     });
@@ -49,6 +52,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
     const outcome = await run.start(program(name));
     assert.equal(run.ended, true);
     assert.deepEqual(outcome, run.outcome);
+    assert.deepEqual(waiting, waiting.map((_, i) => i % 2 === 0), "a read waits when told, and goes on when handed a line");
     return { exit: outcome.status ?? null, stdout: written[1], stderr: written[2], waits, resumed, run };
 }
 
@@ -90,15 +94,15 @@ test("the program waits for a screen that asks it to, and goes on when it may", 
             return new Promise((resolve) => (release = resolve));
         },
     };
-    const running = converse("charsum", [], [], screen);
+    const run = new Run("charsum", screen);
+    const running = run.start(program("charsum"));
     await written;
     // (Nothing can settle the run while the write's promise is held: a
     // few turns of the event loop show that it has not gone on.)
     for (let i = 0; i < 10; i++) await new Promise((resolve) => setImmediate(resolve));
-    assert.equal(held, 1, "one write, then the wait");
+    assert.deepEqual([held, run.ended], [1, false], "one write, then the wait");
     release();
-    const got = await running;
-    assert.deepEqual([got.exit, got.stdout, got.waits], [0, " sum= 99", 0]);
+    assert.deepEqual(await running, { status: 0 });
 });
 
 test("stopped before it began, a program writes nothing", async () => {
@@ -111,9 +115,11 @@ test("stopped before it began, a program writes nothing", async () => {
 test("how a run ended, in words", async () => {
     const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {} });
     assert.equal(run.told, "findkey was stopped", "asked while it runs");
-    const failed = new Run("nothing", { write: () => {} });
+    const said = [];
+    const failed = new Run("nothing", { write: (fd, bytes) => void said.push([fd, new TextDecoder().decode(bytes)]) });
     assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))), { failed: "no such program" });
     assert.equal(failed.told, "nothing could not run");
+    assert.deepEqual(said, [[2, "nothing: no such program\n"]], "said on standard error");
     const ended = await converse("charsum", [], []);
     assert.equal(ended.run.told, "charsum ended with exit status 0");
 });
@@ -126,6 +132,9 @@ test("the steps given are kept, with their keys, up to the bound", async () => {
     // 70 lines of a kilobyte, each read as it comes: more than the bound.
     const { run: long } = await converse("findkey", ["70\n"], Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`));
     assert.equal(long.given.steps.length, 1 + 65, "the count and the lines that fit");
+    // To the byte: a run given the bound exactly keeps it all.
+    const { run: full } = await converse("spaceamp", [], [`${"y".repeat(GIVEN - 1)}\n`]);
+    assert.deepEqual([full.given.bytes, full.given.whole], [GIVEN, true]);
     assert.equal(long.given.whole, false, "beyond the bound");
 });
 
@@ -133,7 +142,8 @@ test("the keys give nothing to a run that reads a file, nor to one that has ende
     const file = { read: () => new Uint8Array() };
     const run = new Run("spaceamp", { write: () => {} }, file);
     assert.equal(run.typing, false);
-    assert.deepEqual([run.enter(), run.end(), run.given.whole], [null, null, false]);
+    assert.deepEqual([run.edit("x"), run.enter(), run.end(), run.given.whole],
+        [{ value: "", caret: 0, refused: 0 }, null, null, false]);
     assert.equal((await run.start(program("spaceamp"))).status, 0);
     assert.equal(new TextDecoder().decode(run.stdout.tail()), "enter the string\noriginal string is \nnew string is \n");
 });
@@ -163,7 +173,7 @@ test("a file given as input: its bytes as they are, a part at a time, then the e
             want.push(...bytes.subarray(at, at + Math.min(length, 8)), length);
         }
         assert.deepEqual(got, want, `reads of ${most}`);
-        assert.equal(input.given, bytes.length);
+        assert.deepEqual([input.given, input.size], [bytes.length, bytes.length]);
         assert.equal((await input.read(most)).length, 0, "the end, again");
     }
 });
@@ -173,4 +183,19 @@ test("findkey given a file: no echo, the end of input after its bytes", async ()
     const run = new Run("findkey", { write: () => {}, waits: () => assert.fail("waits for the keys") }, input);
     assert.deepEqual(await run.start(program("findkey")), { status: 0 });
     assert.equal(new TextDecoder().decode(run.stdout.tail()), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
+});
+
+test("the keys' calls: what is kept, Ctrl-U, Enter with the input full, and nothing once ended", async () => {
+    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {} });
+    run.edit("abc");
+    assert.equal(run.kept, 3);
+    run.clear();
+    assert.equal(run.enter(), "", "Ctrl-U took the line back");
+    run.edit("x".repeat(GIVEN)); // (one byte is kept for the newline)
+    assert.equal(run.enter(), "x".repeat(GIVEN - 2));
+    assert.equal(run.enter(), null, "the input is full");
+    assert.deepEqual(run.given.steps.map((step) => step.length), [1, GIVEN - 1]);
+    const { run: ended } = await converse("findkey", ["0\n"]);
+    ended.interrupt();
+    assert.deepEqual(ended.given.steps, ["0\n"], "no Ctrl-C kept once it has ended");
 });
