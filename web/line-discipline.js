@@ -18,8 +18,10 @@ const encoder = new TextEncoder();
 // The UTF-8 bytes of one character (a code point).
 const size = (c) => (c < "\x80" ? 1 : c < "\u0800" ? 2 : c.length === 2 ? 4 : 3);
 const bytes = (text) => encoder.encode(text).length;
-const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at] ?? "");
-const low = (text, at) => /[\uDC00-\uDFFF]/.test(text[at] ?? "");
+// Whether the UTF-16 unit at `at` is the first or the last of a pair (none
+// is, outside the text).
+const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at]);
+const low = (text, at) => /[\uDC00-\uDFFF]/.test(text[at]);
 
 export class LineDiscipline {
     #line = ""; // being typed: the text field's text
@@ -42,10 +44,10 @@ export class LineDiscipline {
         const most = Math.min(before.length, value.length);
         let start = 0;
         while (start < most && before[start] === value[start]) start++;
-        if (start > 0 && high(value, start - 1)) start--; // not inside a character
+        if (high(value, start - 1)) start--; // not inside a character
         let end = 0;
         while (end < most - start && before.at(-1 - end) === value.at(-1 - end)) end++;
-        if (end > 0 && low(value, value.length - end)) end--;
+        if (low(value, value.length - end)) end--;
         const head = value.slice(0, start);
         const tail = value.slice(value.length - end);
         let room = this.#bound - 1 - (this.#kept - bytes(before)) - bytes(head) - bytes(tail);

@@ -101,7 +101,7 @@ export function stepsOf(body) {
 function base64url(bytes) {
     let binary = "";
     for (let at = 0; at < bytes.length; at += 4096) binary += String.fromCharCode(...bytes.subarray(at, at + 4096));
-    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=+$/, "");
+    return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=/g, ""); // (= is only padding)
 }
 
 async function through(stream, bytes, most = Infinity) {

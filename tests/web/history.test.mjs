@@ -27,7 +27,8 @@ const CASES = [
     ["an empty line is not kept", ["3", "", up()], ["3"]],
     ["the same line twice is kept once", ["3", "3", up(), up()], ["3", "3"]],
     ["the same line apart is kept again", ["3", "7", "3", up(), up(), up()], ["3", "7", "3"]],
-    ["the same line twice after another: the last kept once", ["1", "2", "2", up(), up(), up()], ["2", "1", "1"]],
+    ["the same line twice after others: the last kept once", ["1", "2", "3", "3", up(), up(), up(), up()],
+        ["3", "2", "1", "1"]],
     ["a line handed over ends the browsing", ["3", "7", up("a"), "9", up("b"), down()], ["7", "9", "b"]],
 ];
 

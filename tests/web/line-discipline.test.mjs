@@ -143,6 +143,8 @@ const EDITS = [
     // these bounds leave room for the whole one alone.)
     ["a character for another sharing its first unit", 7, ["a\u{1F600}b", "a\u{1F601}b"], "a\u{1F601}b", 0],
     ["a character for another sharing its last unit", 5, ["\u{1F600}", "\u{1FA00}"], "\u{1FA00}", 0],
+    ["a character put in before one that shares the last unit of the one it replaces", 5,
+        ["\u{1F600}", "y\u{1FA00}"], "y", 1],
     ["a character put in before another beyond the BMP", 6, ["\u{1F600}", "x\u{1F600}"], "x\u{1F600}", 0],
     ["a character put in between two beyond the BMP", 9, ["\u{1F600}\u{1F600}", "\u{1F600}y\u{1F600}"],
         "\u{1F600}\u{1F600}", 1],
@@ -169,6 +171,12 @@ for (const [c, size] of SIZES) {
         assert.deepEqual([refused, discipline.kept], [13 - Math.floor(12 / size), Math.floor(12 / size) * size]);
     });
 }
+
+test("where the caret goes when what went in is refused: after the text that stayed before it", () => {
+    const discipline = new LineDiscipline(3);
+    discipline.edit("aa");
+    assert.deepEqual(discipline.edit("aaa"), { value: "aa", caret: 2, refused: 1 });
+});
 
 test("a read of exactly a line's length takes it whole, and the next read the next line", () => {
     assert.deepEqual(play(["ab", "Enter", "cd", "Enter"], { most: 3 }).reads, ["ab\n", "cd\n"]);

@@ -194,6 +194,7 @@ test("the keys' calls: what is kept, Ctrl-U, Enter with the input full, and noth
     run.edit("x".repeat(GIVEN)); // (one byte is kept for the newline)
     assert.equal(run.enter(), "x".repeat(GIVEN - 2));
     assert.equal(run.enter(), null, "the input is full");
+    assert.equal(run.given.whole, true, "what was refused is not kept");
     assert.deepEqual(run.given.steps.map((step) => step.length), [1, GIVEN - 1]);
     const { run: ended } = await converse("findkey", ["0\n"]);
     ended.interrupt();
