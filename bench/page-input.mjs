@@ -65,14 +65,19 @@ try {
     await writeFile(file, `${lines.join("\n")}\n`);
     await page.goto(server.base);
     await page.waitFor(() => document.body.dataset.state === "reading");
-    const { took, longest } = await page.evaluate(async (count) => {
+    await page.evaluate((count) => {
         const lines = [String(count)];
         for (let i = 0, x = 12345; i < count; i++) {
             x = (x * 1103515245 + 12345) % 2147483648;
             lines.push(String((x % 4001) - 2000));
         }
+        window.benchFile = new File([lines.join("\n"), "\n"], "values.txt");
+    }, 2_000_000);
+    // (In a task after the one that made the file, which is long itself.)
+    const { took, longest } = await page.evaluate(async () => {
+        await new Promise((resolve) => setTimeout(resolve, 100));
         const data = new DataTransfer();
-        data.items.add(new File([lines.join("\n"), "\n"], "values.txt"));
+        data.items.add(window.benchFile);
         let longest = 0;
         const observer = new PerformanceObserver((list) => {
             for (const entry of list.getEntries()) longest = Math.max(longest, entry.duration);
@@ -90,7 +95,7 @@ try {
         await new Promise((resolve) => setTimeout(resolve, 100));
         observer.disconnect();
         return { took, longest };
-    }, 2_000_000);
+    });
     const output = await page.evaluate(() => window.dialogues.output());
     const from = Date.now();
     const native = execFileSync("node", ["--no-warnings", path.resolve("wasi/run.mjs"), options.wasm],
@@ -107,10 +112,11 @@ try {
     const heap = await page.evaluate(async () => {
         // (A value a kilobyte: the file is read whole, and the output stays small.)
         const line = `${" ".repeat(1021)}-17\n`;
-        const part = line.repeat(Math.ceil((1 << 20) / line.length));
-        const start = performance.memory.usedJSHeapSize;
+        const perPart = Math.ceil((1 << 20) / line.length);
+        const part = line.repeat(perPart);
         const data = new DataTransfer();
-        data.items.add(new File([`${2 ** 31 - 1}\n`, ...Array.from({ length: 100 }, () => part)], "large.txt"));
+        data.items.add(new File([`${100 * perPart}\n`, ...Array.from({ length: 100 }, () => part)], "large.txt"));
+        const start = performance.memory.usedJSHeapSize;
         const field = document.getElementById("file");
         field.files = data.files;
         field.dispatchEvent(new Event("change"));

@@ -2,15 +2,15 @@
 // between runs, as text in the console's log. What is given is drawn at
 // most once a frame, as one node for each run of text of one kind, and
 // the log keeps only its last LINES lines and CHARACTERS characters.
-// A program that writes faster than the screen draws waits: a task once
-// HIGH characters wait to be drawn, so that the page stays responsive;
+// A program that writes for SLICE ms without a pause gives the page a
+// turn (a task: no wait for a frame), so that the page stays responsive;
 // what waits beyond the bounds could never be shown, so it is dropped
 // before it is drawn, and a flood costs the screen one frame's worth.
 //
 // Relies on: the log element that it is given, and a frame to draw in
 // (requestAnimationFrame).
 
-export const HIGH = 1 << 18;
+export const SLICE = 50;
 export const LINES = 5000;
 export const CHARACTERS = 1 << 20;
 
@@ -20,13 +20,25 @@ const newlinesIn = (text) => {
     return count;
 };
 
-// A breath for the page between two writes of a flood: a task, which
-// lets input and drawing in, and no wait for a frame.
-const breath = () => new Promise((resolve) => {
+// Where to cut the start of `text` so as to drop `characters` of it and
+// its first `lines` lines (those after the cut then start a line).
+function cutFor(text, characters, lines) {
+    let cut = Math.max(0, characters);
+    for (let n = 0, at = -1; n < lines; n++) {
+        at = text.indexOf("\n", at + 1);
+        if (at === -1) return text.length;
+        cut = Math.max(cut, at + 1);
+    }
+    return cut;
+}
+
+// A task of its own, after those already queued: input and drawing come
+// in between.
+const task = (then) => {
     const channel = new MessageChannel();
-    channel.port1.onmessage = resolve;
+    channel.port1.onmessage = then;
     channel.port2.postMessage(null);
-});
+};
 
 export class Transcript {
     // Told of the pieces that a frame draws, [kind, text] in order, once
@@ -41,6 +53,7 @@ export class Transcript {
     #pending = []; // {kind, text, newlines} not yet drawn
     #undrawn = 0; // characters of them
     #undrawnLines = 0;
+    #slice = null; // when the program's writes in this task began
     #frame = 0; // the frame asked for, if any
     #callbacks = [];
     #pieces = []; // {node, textNode, newlines, characters} drawn, first to last
@@ -67,8 +80,12 @@ export class Transcript {
     // What the program wrote to `fd` (1 or 2). Gives a promise when the
     // program should wait before it writes more.
     write(fd, bytes) {
-        this.queue(fd === 2 ? "error" : "output", this.#decoders[fd].decode(bytes, { stream: true }));
-        return this.#undrawn > HIGH ? breath() : undefined;
+        const text = this.#decoders[fd].decode(bytes, { stream: true });
+        this.queue(fd === 2 ? "error" : "output", text);
+        // (The task queued at a slice's start ends it, once the program waits.)
+        if (this.#slice === null) task(() => (this.#slice = null));
+        this.#slice ??= performance.now();
+        return performance.now() - this.#slice < SLICE ? undefined : new Promise(task);
     }
 
     // Text of `kind` ("output", "error", "echo", "note") to be drawn.
@@ -78,15 +95,17 @@ export class Transcript {
         this.#pending.push({ kind, text, newlines });
         this.#undrawn += text.length;
         this.#undrawnLines += newlines;
-        // What the bounds would drop once drawn is dropped now: a piece
-        // after which the rest alone fills them.
-        for (let first; (first = this.#pending[0]) !== undefined;) {
-            const characters = this.#undrawn - first.text.length;
-            const lines = this.#undrawnLines - first.newlines;
-            if (characters < CHARACTERS && lines <= LINES) break;
-            this.#pending.shift();
-            this.#undrawn = characters;
-            this.#undrawnLines = lines;
+        // What the bounds would drop once drawn is dropped now, as #trim
+        // drops it: whole pieces, then the start of the first one left.
+        while (this.#undrawn > CHARACTERS || this.#undrawnLines > LINES) {
+            const first = this.#pending[0];
+            const cut = Math.min(cutFor(first.text, this.#undrawn - CHARACTERS, this.#undrawnLines - LINES),
+                first.text.length);
+            const gone = cut === first.text.length ? first.newlines : newlinesIn(first.text.slice(0, cut));
+            if (cut === first.text.length) this.#pending.shift();
+            else [first.text, first.newlines] = [first.text.slice(cut), first.newlines - gone];
+            this.#undrawn -= cut;
+            this.#undrawnLines -= gone;
         }
         this.schedule();
     }
@@ -162,12 +181,7 @@ export class Transcript {
             const first = this.#pieces[0];
             if (lines <= 0 && characters <= 0) return;
             const text = first.textNode.data;
-            let cut = Math.max(0, characters);
-            for (let n = 0, at = -1; n < lines; n++) {
-                at = text.indexOf("\n", at + 1);
-                cut = at === -1 ? text.length : Math.max(cut, at + 1);
-                if (at === -1) break;
-            }
+            const cut = cutFor(text, characters, lines);
             if (cut >= text.length) {
                 first.node.remove();
                 this.#pieces.shift();
