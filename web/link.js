@@ -13,11 +13,12 @@
 // Ctrl-D (text handed over without a newline; at an empty line, the end
 // of input), ~ for Ctrl-C, which only the last step can have. A step's
 // text holds no newline (a newline is an Enter). What the steps give the
-// program counts against the input's bound, as run.js counts it: a link
-// over it is refused, as is one that is cut short or that is not of this
-// form, and nothing of it is run.
+// program counts against the input's bound (GIVEN, which run.js keeps
+// to): a link over it is refused, as is one that is cut short or that is
+// not of this form, and nothing of it is run.
 //
-// Relies on: the platform's CompressionStream and DecompressionStream.
+// Relies on: line-discipline.js for the bound; the platform's
+// CompressionStream and DecompressionStream.
 import { BOUND } from "./line-discipline.js";
 
 // The longest readable form kept as it is: a longer one is compressed,
@@ -149,6 +150,9 @@ export async function read(hash, programs) {
     let text;
     try {
         const packed = Uint8Array.from(atob(body.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
+        // (No readable form that the bound holds is longer than three
+        // characters a byte: a compact form that inflates past it is
+        // refused as it inflates, whatever it would inflate to.)
         text = new TextDecoder().decode(await through(new DecompressionStream("deflate-raw"), packed, 3 * GIVEN));
     } catch (error) {
         throw error instanceof RangeError ? error : new Error("its compact form is cut short or changed");
