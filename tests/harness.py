@@ -83,6 +83,20 @@ class Group:
 SMALL_STACK = 64 << 10
 
 
+def input_block():
+    """How much one read of standard input asks for, as common/input.hpp
+    defines it for the programs as shipped: the cases that a read cuts are
+    cut where the programs' reads end, whatever the block."""
+    header = os.path.join(os.path.dirname(__file__), "..", "common", "input.hpp")
+    with open(header, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("#define CONSOLE_INPUT_BLOCK "):
+                value = line.split(None, 2)[2].split("//")[0].strip().strip("()")
+                base, _, shift = value.partition("<<")
+                return int(base) << int(shift or 0)
+    raise RuntimeError(f"{header} defines no CONSOLE_INPUT_BLOCK")
+
+
 def write_error_cases(program, given):
     """Rows for a standard output that cannot be written: the error is
     reported with exit status 1, never taken for success."""

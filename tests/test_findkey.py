@@ -50,7 +50,7 @@ DIALOGUE = [
     Case("reading from the middle of a file", b"9 9\n1 45 x", prompts(1) + found(1), start=4, rest=b" x"),
 ]
 
-BLOCK = int(os.environ["DIALOGUES_INPUT_BLOCK"])  # how much one read asks for, as the build says
+BLOCK = harness.input_block()  # how much one read asks for
 
 
 def at_block_end(head, tail):

@@ -1,6 +1,5 @@
 """spaceamp: the line, its echo and its replacement, and its streams."""
 
-import os
 import subprocess
 
 import harness
@@ -59,7 +58,7 @@ LINES = [
          dialogue(long_line(65_536), long_line(65_536).replace(b" ", b"&"))),
 ]
 
-BLOCK = int(os.environ["DIALOGUES_INPUT_BLOCK"])  # how much one read asks for, as the build says
+BLOCK = harness.input_block()  # how much one read asks for
 # Lines that cross the end of the first read block: a zero byte behind it,
 # and a CR LF cut in two by it.
 ZERO_BEHIND = long_line(BLOCK + 300) + b"\0tail\n"
