@@ -162,6 +162,12 @@ async function exitStatus() {
 const screenshot = (name) => options.screenshots
     && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 
+// Waits until the page has loaded its four programs, as it does ahead, so
+// that stopping the server it came from cuts no load off (an error in the
+// browser's console).
+const programsLoaded = () => page.waitFor(() => import(new URL("programs.js", location.href))
+    .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program))).then(() => true));
+
 // Runs `body(own, release)` with a server of the test's own, `own`, which
 // holds back the files that `holds` names (the page's code, unless
 // told otherwise) until `release()`; then stops it and opens the tests'
@@ -177,8 +183,7 @@ async function withOwnServer(holds, body) {
     try {
         await body(own, release);
         await page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
-        await page.waitFor(() => import(new URL("programs.js", location.href))
-            .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program))).then(() => true));
+        await programsLoaded();
     } finally {
         release();
         await stopServer(own);
@@ -883,6 +888,7 @@ describe(`the page in ${options.browser}`, () => {
             await page.waitFor(() => caches.keys().then((names) => names.filter((n) => n.startsWith("dialogues-")).length === 1));
             assert.deepEqual(await build(), { caches: [`${first.caches[0]}-next`], next: "next" });
         } finally {
+            await programsLoaded().catch(() => {});
             await page.evaluate(async () => {
                 for (const registration of await navigator.serviceWorker?.getRegistrations() ?? []) await registration.unregister();
             }).catch(() => {});
