@@ -133,16 +133,19 @@ export async function link(program, steps) {
     return `#${program}:${body}`;
 }
 
+// A fragment: the program's name, then its form's mark and body, if any.
+const FRAGMENT = /^#([a-z]+)(?:([:=])(.*))?$/s;
+
 // The name of the program that a fragment names, whatever else it holds:
 // "" when it names none.
-export const named = (hash) => /^#([a-z]+)(?:$|[:=])/.exec(hash)?.[1] ?? "";
+export const named = (hash) => FRAGMENT.exec(hash)?.[1] ?? "";
 
 // What a fragment asks for: { program, steps }, with `program` one of
 // `programs` (null for a fragment that names none); throws an Error that
 // says what is wrong with it.
 export async function read(hash, programs) {
     if (hash === "" || hash === "#") return { program: null, steps: [] };
-    const [, program, form, body] = /^#([a-z]+)(?:([:=])(.*))?$/s.exec(hash) ?? [];
+    const [, program, form, body] = FRAGMENT.exec(hash) ?? [];
     if (program === undefined) throw new Error("it names no program");
     if (!programs.includes(program)) throw new Error(`it names no program of this page: ${program}`);
     if (form !== "=") return { program, steps: stepsOf(body ?? "") };

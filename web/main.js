@@ -113,7 +113,7 @@ async function open() {
 async function shared(run = session) {
     if (run === null) return null;
     if (!run.given.whole) {
-        tell(run.given.bytes === 0 ? "A file given as input cannot be shared as a link."
+        tell(run.file ? "A file given as input cannot be shared as a link."
             : "This run's input is too long to share as a link.");
         return null;
     }

@@ -26,7 +26,7 @@ export class Run {
     // input was a file.
     given = { steps: [], bytes: 0, whole: true };
     #discipline = new LineDiscipline();
-    #file; // the input, when it is a file
+    file; // the input, when it is a file (as file-input.js reads it); null for the keys
     #controller = new AbortController();
     #waiting = null; // resumes the read that waits for a line
 
@@ -38,7 +38,7 @@ export class Run {
     constructor(name, screen, file = null) {
         this.name = name;
         this.screen = screen;
-        this.#file = file;
+        this.file = file;
         if (file) this.given.whole = false;
     }
 
@@ -47,7 +47,7 @@ export class Run {
     async start(module) {
         const io = {
             read: (most) => {
-                if (this.#file) return this.#file.read(most);
+                if (this.file) return this.file.read(most);
                 const now = this.#discipline.read(most);
                 if (now !== null) return now;
                 return new Promise((resolve) => {
@@ -79,7 +79,7 @@ export class Run {
 
     // Whether the keys give the input: the run goes on, and reads no file.
     get typing() {
-        return !this.ended && !this.#file;
+        return !this.ended && !this.file;
     }
 
     // How it ended, in words; while it runs, what stopping it would be.
