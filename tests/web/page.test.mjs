@@ -840,6 +840,7 @@ describe(`the page in ${options.browser}`, () => {
             } else {
                 t.diagnostic(cannot.installability);
             }
+            await programsLoaded(); // (the server's end would cut off those still loading ahead)
             await stopServer(offline);
             await page.reload();
             await waitFor("reading");
