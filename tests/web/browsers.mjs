@@ -8,7 +8,7 @@
 // Relies on: puppeteer-core in the given node_modules; for WebKit,
 // WebKitWebDriver, Xvfb and the MiniBrowser of webkit2gtk-driver.
 import { spawn } from "node:child_process";
-import { writeFile } from "node:fs/promises";
+import { readFile, readdir, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
 
@@ -43,6 +43,24 @@ export const CANNOT = {
     },
 };
 
+// The resident memory of the process `root` and of all that descend from
+// it, in bytes, as Linux's /proc tells it (0 where there is no /proc): what
+// a phone feels, where a page's JavaScript heap is only a part.
+export async function residentMemory(root) {
+    const parents = new Map();
+    const sizes = new Map();
+    for (const pid of (await readdir("/proc").catch(() => [])).filter((name) => /^\d+$/.test(name))) {
+        const status = await readFile(`/proc/${pid}/status`, "utf8").catch(() => "");
+        const parent = status.match(/^PPid:\s+(\d+)/m);
+        if (parent) parents.set(Number(pid), Number(parent[1]));
+        sizes.set(Number(pid), Number(status.match(/^VmRSS:\s+(\d+) kB/m)?.[1] ?? 0) * 1024);
+    }
+    const within = (pid) => pid === root || (parents.has(pid) && pid !== 0 && within(parents.get(pid)));
+    let sum = 0;
+    for (const [pid, size] of sizes) if (within(pid)) sum += size;
+    return sum;
+}
+
 // Opens the browser `name` (chromium, firefox or webkit) from `executable`.
 export async function launch(name, executable, nodeModules) {
     return name === "webkit" ? WebKit.launch(executable) : Puppeteer.launch(name, executable, nodeModules);
@@ -69,6 +87,11 @@ class Puppeteer {
     async newPage() {
         const page = await this.browser.newPage();
         return new PuppeteerPage(this.name, page);
+    }
+
+    // The resident memory of the browser's processes, in bytes.
+    memory() {
+        return residentMemory(this.browser.process().pid);
     }
 
     close() {
@@ -265,6 +288,11 @@ class WebKit {
     // One page, the window of the session.
     async newPage() {
         return new WebKitPage(this);
+    }
+
+    // The resident memory of the browser's processes (the driver's), in bytes.
+    memory() {
+        return residentMemory(this.driver.pid);
     }
 
     async close() {
