@@ -147,7 +147,7 @@ def package_passes_lintian(runner):
             raise Failure(f"the .deb has {os.path.getsize(package)} bytes")
 
 
-# What rpmlint may still say of the .rpm, each explained in the README: it
+# What rpmlint may still say of the .rpm, each explained in docs/platforms-and-packages.md: it
 # is not signed, the project has no home page, and rpmlint 2.4 takes the
 # section of a manual page for its name.
 RPMLINT_ACCEPTED = ("E: no-signature", "W: no-url-tag", "W: no-manual-page-for-binary")
