@@ -8,17 +8,19 @@
 // throttling. Prints the median and the spread of the first prompt (the
 // page's "prompt" mark) and of the long tasks before it, and their ratio to
 // the bare page's. Run by hand, never as a test: the figures depend on the
-// machine.
+// machine. Relies on: the tests' server (tests/web/serve.mjs) and their
+// flags for Chromium (tests/web/browsers.mjs); puppeteer-core in the given
+// node_modules.
 //
 //   node bench/first-prompt.mjs --page build/web/page --node-modules build/web/npm/node_modules
 //       [--executable /usr/bin/chromium] [--runs 7]
-import { readFile } from "node:fs/promises";
-import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { parseArgs } from "node:util";
-import { gzipSync } from "node:zlib";
+
+import { CHROMIUM_ARGS } from "../tests/web/browsers.mjs";
+import { serve, stopServer } from "../tests/web/serve.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -29,34 +31,17 @@ const { values: options } = parseArgs({
     },
 });
 const here = path.dirname(fileURLToPath(import.meta.url));
-const folder = path.resolve(options.page);
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
-    ".png": "image/png", ".svg": "image/svg+xml", ".webmanifest": "application/manifest+json" };
 
 // The page's folder, and the bare page beside it, every file gzipped.
-const server = createServer(async (request, response) => {
-    const name = decodeURIComponent(new URL(request.url, "http://host").pathname);
-    const file = name === "/bare.html" ? path.join(here, "page", "bare.html")
-        : path.join(folder, name.endsWith("/") ? name + "index.html" : name);
-    try {
-        if (!file.startsWith(folder + path.sep) && name !== "/bare.html") throw new Error("outside");
-        const body = gzipSync(await readFile(file), { level: 9 });
-        response.writeHead(200, { "Content-Type": TYPES[path.extname(file)] ?? "application/octet-stream",
-            "Content-Encoding": "gzip" });
-        response.end(body);
-    } catch {
-        response.writeHead(404);
-        response.end();
-    }
+const server = await serve(path.resolve(options.page), {
+    gzip: true,
+    files: { "/bare.html": path.join(here, "page", "bare.html") },
 });
-await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
-const base = `http://127.0.0.1:${server.address().port}/`;
+const base = server.base;
 
 const puppeteer = createRequire(path.join(path.resolve(options["node-modules"]), "index.js"))("puppeteer-core");
 const browser = await puppeteer.launch({
-    executablePath: options.executable, headless: true,
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--disable-component-update",
-        "--disable-sync", "--no-first-run"],
+    executablePath: options.executable, headless: true, args: CHROMIUM_ARGS,
 });
 
 const PROFILES = {
@@ -116,4 +101,4 @@ for (const [name, profile] of Object.entries(PROFILES)) {
         + `bare page ${median(blocking("bare")).toFixed(0)}`);
 }
 await browser.close();
-server.close();
+await stopServer(server);

@@ -7,18 +7,16 @@ a pipe one byte a read; and in pieces of 3 bytes, with an interrupted write
 and short writes."""
 
 import hashlib
+import importlib
 import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests"))
 
-import test_findkey  # noqa: E402
-import test_spaceamp  # noqa: E402
-
 DELIVERIES = [b"\x00", b"\x01", b"\x03\x01", b"\x23\x03\x00\x02"]
 
 program, folder = sys.argv[1:]
-module = {"findkey": test_findkey, "spaceamp": test_spaceamp}[program]
+module = importlib.import_module(f"test_{program}")  # the program's own tables, tests/test_PROGRAM.py
 os.makedirs(folder, exist_ok=True)
 for group in module.GROUPS.values():
     for case in group.cases:

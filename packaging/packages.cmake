@@ -14,11 +14,17 @@
 set(CPACK_VERBATIM_VARIABLES ON) # the values below reach cpack as they are written
 set(CPACK_PACKAGE_VENDOR "The dialogues authors")
 set(CPACK_PACKAGE_CONTACT "The dialogues authors <dialogues@example.invalid>")
-set(CPACK_PACKAGE_DESCRIPTION "findkey asks for a count, reads that many integers and reports
-where 45 first occurs. spaceamp reads a line, echoes it, and prints it
-again with every space replaced by an ampersand. evenloop prints the even
-numbers of 2..9 with one loop that skips odd values and one that stops at
-the first. charsum adds 2 to the code of the letter a and prints the sum.")
+# The long description: a sentence on each program, from programs.json.
+set(described "")
+list(LENGTH DIALOGUES_PROGRAMS count)
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    list(GET DIALOGUES_PROGRAMS ${i} program)
+    string(JSON about GET "${DIALOGUES_LISTED}" ${i} about)
+    string(APPEND described " ${program} ${about}.")
+endforeach()
+string(STRIP "${described}" described)
+dialogues_wrap(CPACK_PACKAGE_DESCRIPTION "${described}" 72 "")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
 set(CPACK_STRIP_FILES ON)

@@ -21,6 +21,7 @@ skipped, with the reason.
 """
 
 import argparse
+import json
 import os
 import subprocess
 import sys
@@ -81,6 +82,16 @@ class Group:
 # The stack that every program runs in: as small as tools such as sort and
 # awk need.
 SMALL_STACK = 64 << 10
+
+
+def programs(reads_input=None):
+    """The programs' names, in the order of programs.json at the top of the
+    source tree, where they are listed once; with reads_input, only those
+    that read standard input (True) or those that read none (False)."""
+    listed = os.path.join(os.path.dirname(__file__), "..", "programs.json")
+    with open(listed, encoding="utf-8") as f:
+        return [program["name"] for program in json.load(f)
+                if reads_input is None or program["reads_input"] == reads_input]
 
 
 def input_block():

@@ -1,10 +1,13 @@
-"""evenloop and charsum: fixed printouts that read no input."""
+"""The programs that read no input (programs.json): fixed printouts."""
 
 import harness
 from harness import Case, Group
 
-EVENLOOP = b"\n2\n4\n6\n8\n\n2\nget lost"
-CHARSUM = b" sum= 99"
+# What each prints.
+PRINTOUTS = {
+    "evenloop": b"\n2\n4\n6\n8\n\n2\nget lost",
+    "charsum": b" sum= 99",
+}
 
 
 def rows(program, output):
@@ -21,10 +24,9 @@ def rows(program, output):
     ] + harness.write_error_cases(program, b"")
 
 
-GROUPS = {
-    "evenloop": Group("evenloop", rows("evenloop", EVENLOOP)),
-    "charsum": Group("charsum", rows("charsum", CHARSUM)),
-}
+# A group for each of them; one with no printout here fails at once.
+GROUPS = {program: Group(program, rows(program, PRINTOUTS[program]))
+          for program in harness.programs(reads_input=False)}
 
 if __name__ == "__main__":
     harness.main(GROUPS)

@@ -10,12 +10,16 @@ import tempfile
 import harness
 from harness import Case, Check, Failure, Group
 
-PROGRAMS = {
+# One run of each program: its input and what it prints.
+RUNS = {
     "findkey": (b"1 45", b"enter the size enter the element in array\nelement 45 found at 1 position"),
     "spaceamp": (b"a b\n", b"enter the string\noriginal string is a b\nnew string is a&b\n"),
     "evenloop": (b"", b"\n2\n4\n6\n8\n\n2\nget lost"),
     "charsum": (b"", b" sum= 99"),
 }
+# Every program of programs.json, in its order; one with no run above fails
+# at once.
+PROGRAMS = {program: RUNS[program] for program in harness.programs()}
 
 
 def installed(runner):

@@ -5,6 +5,7 @@ same standard output and exit status as on the console."""
 
 import json
 
+import harness
 import test_findkey
 import test_fixed
 import test_spaceamp
@@ -35,7 +36,8 @@ ROWS = {
 
 def main():
     chosen = []
-    for program, (table, names) in ROWS.items():
+    for program in harness.programs():
+        table, names = ROWS[program]  # every program of programs.json has rows here
         rows = {row.name: row for row in table}
         for name in names:
             row = rows[name]  # a row renamed in its table must be renamed here

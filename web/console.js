@@ -5,16 +5,19 @@
 // what is typed without a newline (at an empty line, the end of input),
 // Ctrl-C stops the program (but copies while text is selected), Ctrl-U
 // and Esc clear the line, Up and Down recall the lines typed before; lines
-// pasted are handed over one by one. This file holds the field and its
+// pasted are handed over one by one. What the input's bound refuses is
+// said once for each edit or paste, on a line of its own, and to
+// `onRefused` for the status line. This file holds the field and its
 // keys; the transcript draws, the announcer tells a screen reader, the
-// history recalls, and the run takes each line.
+// history recalls, and the run takes each line and tells what to echo.
 //
 // Relies on: index.html for the elements (#console holds the log, the
 // form with the field, and the live region; the field's description
 // names its element); transcript.js, announcer.js, history.js; a run as
-// run.js makes it, for the keys to act on.
+// run.js makes it, for the keys to act on; steps.js for the keys.
 import { Announcer } from "./announcer.js";
 import { History } from "./history.js";
+import { END, INTERRUPT } from "./steps.js";
 import { Transcript } from "./transcript.js";
 
 // The field goes on a line of its own when less than this is left of the
@@ -24,28 +27,40 @@ const ROOM = 8;
 export class Console {
     // Told when Esc is pressed in the field once the run has ended.
     onLeave = () => {};
+    // Told, in words, when the input's bound refused text.
+    onRefused = () => {};
 
+    #transcript;
+    #announcer;
     #run = null; // the run that the keys act on
+    #agreed = ""; // the field's text as the run last took it
     #history = new History();
+    #refusals = null; // {refused} while text put in at once goes in, to be said once
 
     constructor(box) {
         this.box = box;
         this.form = box.querySelector("form");
         const field = (this.field = this.form.querySelector("input"));
-        this.transcript = new Transcript(box.querySelector("[role=log]"), box);
+        this.#transcript = new Transcript(box.querySelector("[role=log]"), box);
         const prompt = document.getElementById(field.getAttribute("aria-describedby"));
-        this.announcer = new Announcer(box.querySelector("[aria-live=polite]"), prompt, field,
-            () => this.transcript.schedule());
-        this.transcript.onFrame = (pieces) => {
-            this.announcer.drawn(pieces);
+        this.#announcer = new Announcer(box.querySelector("[aria-live=polite]"), prompt, field,
+            () => this.#transcript.schedule());
+        this.#transcript.onFrame = (pieces) => {
+            this.#announcer.drawn(pieces);
             this.#fit();
         };
-        this.transcript.onFrameEnd = () => this.announcer.say();
+        this.#transcript.onFrameEnd = () => this.#announcer.say();
         this.form.addEventListener("submit", (event) => { event.preventDefault(); this.#enter(); });
         field.addEventListener("keydown", (event) => this.#key(event));
-        field.addEventListener("input", (event) => event.isComposing || this.#edited());
+        field.addEventListener("input", (event) => {
+            if (event.isComposing) return;
+            // Lines put in with no cancelable beforeinput (Firefox's
+            // scripted insertion): the field joined them, and is put back.
+            if (/[\r\n]/.test(event.data ?? "")) this.#joined(event.data);
+            else this.#edited();
+        });
         field.addEventListener("compositionend", () => this.#edited());
-        field.addEventListener("blur", () => this.announcer.describe());
+        field.addEventListener("blur", () => this.#announcer.describe());
         // Lines pasted, dropped or otherwise put in at once: a text field
         // would join them into one. (A paste of one line is the field's.)
         const putIn = (event, text) => {
@@ -65,12 +80,14 @@ export class Console {
 
     // From now on the keys act on `run`, whose text starts on the line
     // after what the last run wrote and a line that says how it ended
-    // (`told`, when there was a last run).
-    attach(run, told) {
-        this.transcript.begin(told);
-        this.announcer.begin();
+    // (`after`, the last run's summary, when there was one), and after
+    // `command`, when it is given: the command that a console would show.
+    attach(run, { after = null, command = null } = {}) {
+        this.#transcript.begin(after);
+        if (command !== null) this.#transcript.queue("command", `${command}\n`);
+        this.#announcer.begin();
         this.#run = run;
-        this.field.value = "";
+        this.field.value = this.#agreed = "";
         this.field.disabled = false;
         this.field.readOnly = !run.typing;
         this.field.setAttribute("aria-label", `Input to ${run.name}`);
@@ -87,29 +104,48 @@ export class Console {
     // line being typed, each line's trailing blanks dropped.
     text(all = false) {
         const typed = this.#run?.typing ? this.field.value : "";
-        return (this.transcript.text(all) + typed).split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
+        return (this.#transcript.text(all) + typed).split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
     }
 
-    // A step of a dialogue given again, as it was typed: its text, then the
-    // key that ended it ("\n" Enter, "\x04" Ctrl-D, "\x03" Ctrl-C).
-    play(step) {
-        this.#replace(step.slice(0, -1));
-        ({ "\n": () => this.#enter(), "\x04": () => this.endInput(), "\x03": () => this.interrupt() })[step.at(-1)]();
+    // What the program wrote to `fd`, as Transcript.write takes it.
+    write(fd, bytes) {
+        return this.#transcript.write(fd, bytes);
+    }
+
+    // A line that the run took (typed, or given again), with the key that
+    // handed it over (steps.js): echoed as a console echoes it, and kept
+    // for Up and Down.
+    echo(line, key) {
+        this.#transcript.queue("echo", line + (key === INTERRUPT ? "^C" : key === END ? "" : "\n"));
+        this.field.value = this.#agreed = "";
+        if (key !== INTERRUPT) this.#history.add(line);
+    }
+
+    // What the transcript no longer holds of what it was given (as
+    // Transcript.dropped says).
+    get dropped() {
+        return this.#transcript.dropped;
+    }
+
+    // Calls `then` once all that was given has been drawn.
+    whenDrawn(then) {
+        this.#transcript.whenDrawn(then);
+    }
+
+    // Has a screen reader say `words`, in turn with the program's.
+    announce(words) {
+        this.#announcer.announce(words);
     }
 
     // What End input and Ctrl-D do: what is typed is handed over without
     // a newline; at an empty line, the end of input.
     endInput() {
-        const line = this.#run?.end() ?? null;
-        if (line !== null) this.#handed(line, "");
+        this.#run?.end();
     }
 
     // What Stop and Ctrl-C do: the line is shown with ^C, and the run stops.
     interrupt() {
-        if (this.#run?.ended !== false) return;
-        this.transcript.queue("echo", `${this.field.value}^C`);
-        this.field.value = "";
-        this.#run.interrupt();
+        if (this.#run?.ended === false) this.#run.interrupt();
     }
 
     #key(event) {
@@ -151,38 +187,67 @@ export class Console {
             field.value = value;
             field.setSelectionRange(caret, caret);
         }
+        this.#agreed = value;
         if (refused !== 0) this.#refused(refused);
     }
 
+    // `count` characters were refused: said at once, or, while text put in
+    // at once goes in, added up and said once it is all in.
     #refused(count) {
-        this.transcript.queue("note", `[input full: ${count} character${count === 1 ? "" : "s"} refused]\n`);
+        if (this.#refusals !== null) this.#refusals.refused += count;
+        else this.#say(count);
     }
 
-    // Enter: the line is handed over and put into the transcript.
+    // Says, on a line of its own, that `refused` characters were refused,
+    // and, of text put in at once, how many were `taken`.
+    #say(refused, taken = 0) {
+        const number = (n) => n.toLocaleString("en-US");
+        const characters = (n) => `${number(n)} character${n === 1 ? "" : "s"}`;
+        const words = taken === 0 ? `${characters(refused)} refused`
+            : `${characters(taken)} taken, ${number(refused)} refused`;
+        this.#transcript.queue("note", `${this.#transcript.atLineStart ? "" : "\n"}[input full: ${words}]\n`);
+        this.onRefused(`The input is full: ${words}.`);
+    }
+
+    // Enter: the line is handed over (and echoed, as the run tells).
     #enter() {
-        if (!this.#run?.typing) return;
-        const line = this.#run.enter();
-        if (line === null) return this.#refused(1);
-        this.#handed(line, "\n");
+        if (this.#run?.typing && this.#run.enter() === null) this.#refused(1);
     }
 
-    #handed(line, end) {
-        this.transcript.queue("echo", line + end);
-        this.field.value = "";
-        this.#history.add(line);
+    // The field took `text` with its lines joined: the field's text goes
+    // back to what it was, with what the insertion replaced selected, and
+    // the lines are put in.
+    #joined(text) {
+        const [before, now] = [this.#agreed, this.field.value];
+        let start = 0;
+        while (start < before.length && before[start] === now[start]) start++;
+        let end = 0;
+        while (end < before.length - start && before.at(-1 - end) === now.at(-1 - end)) end++;
+        this.field.value = before;
+        this.field.setSelectionRange(start, before.length - end);
+        this.#putIn(text);
     }
 
     // Text put in at once: its first line goes where the caret is, each
     // newline is an Enter, and what follows the last stays in the field.
+    // (Put in by the page, not as typed: an insertion that the browser
+    // makes while it handles another one sees the field as it was before.)
     #putIn(text) {
-        text.split(/\r\n|\r|\n/).forEach((line, i) => {
-            if (i !== 0) this.#enter();
-            // (As typed, where the browser can: the field's undo then takes it back.)
-            if (line !== "" && !document.execCommand("insertText", false, line)) {
+        const lines = text.split(/\r\n|\r|\n/);
+        this.#refusals = { refused: 0 };
+        try {
+            lines.forEach((line, i) => {
+                if (i !== 0) this.#enter();
+                if (line === "") return;
                 this.field.setRangeText(line, this.field.selectionStart, this.field.selectionEnd, "end");
                 this.#edited();
-            }
-        });
+            });
+        } finally {
+            const { refused } = this.#refusals;
+            this.#refusals = null;
+            const put = lines.reduce((sum, line) => sum + [...line].length, lines.length - 1);
+            if (refused !== 0) this.#say(refused, put - refused);
+        }
     }
 
     // The field takes the rest of the prompt's line, or a line of its own

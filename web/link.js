@@ -13,34 +13,40 @@
 // Ctrl-D (text handed over without a newline; at an empty line, the end
 // of input), ~ for Ctrl-C, which only the last step can have. A step's
 // text holds no newline (a newline is an Enter). What the steps give the
-// program counts against the input's bound (GIVEN, which run.js keeps
+// program counts against the steps' bound (MOST, which run.js keeps
 // to): a link over it is refused, as is one that is cut short or that is
-// not of this form, and nothing of it is run.
+// not of this form, and nothing of it is run. What is said of a link
+// refused quotes the part of it that is wrong, with any character that
+// would not show, or would turn the text around it, given by its code.
+// A compact form is inflated a slice at a time, and refused as soon as
+// it makes more than the bound's readable form can be, so that a short
+// link that would inflate to gigabytes costs no more than that.
 //
-// Relies on: line-discipline.js for the bound; the platform's
-// CompressionStream and DecompressionStream.
-import { BOUND } from "./line-discipline.js";
+// Relies on: steps.js for the steps, their keys and their bound,
+// fragment.js for the fragment's parts, quote.js to quote what is wrong;
+// the platform's CompressionStream and DecompressionStream.
+import { FRAGMENT } from "./fragment.js";
+import { quoted } from "./quote.js";
+import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "./steps.js";
 
 // The longest readable form kept as it is: a longer one is compressed,
 // where that makes it shorter.
 export const READABLE = 1024;
 
-// The most that a dialogue's steps give, in UTF-8 bytes, each key
-// counted as one: as much as the line discipline holds at once.
-export const GIVEN = BOUND;
-
 const encoder = new TextEncoder();
 
-// The bytes that a step counts for: its text's, and one for its key.
-export const stepBytes = (step) => encoder.encode(step.slice(0, -1)).length + 1;
+// The bytes of a compact form's DEFLATE given to the stream that inflates
+// it at once: no more than about a thousand times as many come out of it.
+export const SLICE = 3 << 10;
 
-const KEYS = { "\n": "/", "\x04": "!", "\x03": "~" };
-const STEPS = { "/": "\n", "!": "\x04", "~": "\x03" };
+// Each key's mark in the readable form, and the key of each mark.
+const MARKS = { [ENTER]: "/", [END]: "!", [INTERRUPT]: "~" };
+const KEYS = Object.fromEntries(Object.entries(MARKS).map(([key, mark]) => [mark, key]));
 const SAFE = /[A-Za-z0-9\-._,;:@'()*$?]/;
 const hex = (byte) => `%${byte.toString(16).toUpperCase().padStart(2, "0")}`;
 
 // A step's text in the readable form.
-function written(text) {
+function encodeText(text) {
     let out = "";
     for (const c of text) {
         if (SAFE.test(c)) out += c;
@@ -51,51 +57,88 @@ function written(text) {
 }
 
 // The readable form of `steps` (strings, each ending with its key).
-export const readable = (steps) => steps.map((step) => written(step.slice(0, -1)) + KEYS[step.at(-1)]).join("");
+export const readable = (steps) => steps.map((step) => encodeText(textOf(step)) + MARKS[keyOf(step)]).join("");
 
-// The steps of a readable form; throws an Error that says what is wrong.
+// The first `count` characters (code points) of `text` from `at`.
+const near = (text, at, count) => [...text.slice(at, at + 2 * count)].slice(0, count).join("");
+
+// Where the first of `bytes` that is not part of UTF-8 text is, and how
+// many bytes its sequence has (it and the continuation bytes after it,
+// four at most).
+function notUtf8(bytes) {
+    let at = 0;
+    for (const c of new TextDecoder("utf-8", { ignoreBOM: true }).decode(bytes)) {
+        if (c === "\uFFFD" && !(bytes[at] === 0xef && bytes[at + 1] === 0xbf && bytes[at + 2] === 0xbd)) break;
+        at += encoder.encode(c).length;
+    }
+    let end = at + 1;
+    while (end < bytes.length && end < at + 4 && (bytes[end] & 0xc0) === 0x80) end++;
+    return [at, end - at];
+}
+
+const LINE_BREAK = "a line break, inside a line: a line ends with / for Enter instead";
+
+// The steps of a readable form; throws an Error that says what is wrong,
+// and quotes where.
 export function stepsOf(body) {
     const steps = [];
-    let bytes = [];
     let text = "";
     let given = 0;
-    const decoder = new TextDecoder("utf-8", { fatal: true });
-    const flush = () => {
-        try {
-            text += decoder.decode(new Uint8Array(bytes));
-        } catch {
-            throw new Error("its %XX bytes are not UTF-8 text");
+    let start = 0; // where the step being read begins
+    // (A mark of byte order is text as any other: it is kept.)
+    const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
+    for (let at = 0; at < body.length;) {
+        if (steps.at(-1)?.endsWith("\x03")) {
+            throw new Error(`it has ${quoted(body.slice(at))} after its ~ (Ctrl-C), which must come last`);
         }
-        bytes = [];
-    };
-    for (let at = 0; at < body.length; at++) {
-        const c = body[at];
-        if (c === "%") {
-            const pair = body.slice(at + 1, at + 3);
-            if (!/^[0-9A-Fa-f]{2}$/.test(pair)) throw new Error(`a % not followed by two hexadecimal digits at ${at}`);
-            bytes.push(parseInt(pair, 16));
-            at += 2;
+        if (body[at] === "%") {
+            const from = at;
+            const bytes = [];
+            for (; body[at] === "%"; at += 3) {
+                if (!/^[0-9A-Fa-f]{2}$/.test(body.slice(at + 1, at + 3))) {
+                    const part = quoted(near(body, at, 3));
+                    throw new Error(`it has ${part} where a % must be followed by two hexadecimal digits`);
+                }
+                const byte = parseInt(body.slice(at + 1, at + 3), 16);
+                if (byte === 0x0a || byte === 0x0d) {
+                    throw new Error(`it has ${quoted(body.slice(at, at + 3))}, ${LINE_BREAK}`);
+                }
+                bytes.push(byte);
+            }
+            const run = new Uint8Array(bytes);
+            try {
+                text += decoder.decode(run);
+            } catch {
+                const [bad, size] = notUtf8(run);
+                const part = quoted(body.slice(from + 3 * bad, from + 3 * (bad + size)));
+                throw new Error(`it has ${part}, bytes that are not UTF-8 text`);
+            }
             continue;
         }
-        flush();
+        const c = String.fromCodePoint(body.codePointAt(at));
+        at += c.length;
         if (SAFE.test(c)) {
             text += c;
         } else if (c === "+") {
             text += " ";
-        } else if (STEPS[c] !== undefined) {
-            if (/[\r\n]/.test(text)) throw new Error("a step holds a newline");
-            if (steps.at(-1)?.endsWith("\x03")) throw new Error("a step after a Ctrl-C");
-            const step = text + STEPS[c];
-            given += stepBytes(step);
-            if (given > GIVEN) throw new Error(`its input is over the bound of ${GIVEN} bytes`);
+        } else if (KEYS[c] !== undefined) {
+            const step = text + KEYS[c];
+            given += bytesOf(step);
+            if (given > MOST) throw new Error(`its input is over the ${MOST} bytes that a link can give`);
             steps.push(step);
             text = "";
+            start = at;
+        } else if (c === "\n" || c === "\r") {
+            throw new Error(`it has ${quoted(c)}, ${LINE_BREAK}`);
+        } else if (/[\uD800-\uDFFF]/.test(c)) {
+            throw new Error(`it has ${quoted(c)}, half of a character's UTF-16, which is no text`);
         } else {
-            throw new Error(`the character ${JSON.stringify(c)} at ${at}`);
+            throw new Error(`it has ${quoted(c)}, which must be written as ${encodeText(c)}`);
         }
     }
-    flush();
-    if (text !== "") throw new Error("it is cut short: its last step has no key");
+    if (start < body.length) {
+        throw new Error(`it is cut short: its last line, ${quoted(body.slice(start), true)}, has no key`);
+    }
     return steps;
 }
 
@@ -105,21 +148,61 @@ function base64url(bytes) {
     return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=/g, ""); // (= is only padding)
 }
 
-async function through(stream, bytes, most = Infinity) {
-    const reader = new Blob([bytes]).stream().pipeThrough(stream).getReader();
+// The bytes of base64url `text`, SLICE at a time, each decoded as it is
+// asked for; throws at a length that base64 has not (one past a multiple
+// of four).
+function* fromBase64url(text) {
+    const characters = (SLICE / 3) * 4;
+    for (let at = 0; at < text.length; at += characters) {
+        const binary = atob(text.slice(at, at + characters).replace(/-/g, "+").replace(/_/g, "/"));
+        const bytes = new Uint8Array(binary.length);
+        for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
+        yield bytes;
+    }
+}
+
+// The bytes that `stream` (a CompressionStream or a DecompressionStream)
+// makes of `slices`, written to it one at a time, each once the stream
+// has taken the one before it, which it takes only as its output is read:
+// more than `most` bytes of output end it with a RangeError as soon as
+// they are out, with no more of `slices` taken. (An input given whole is
+// made into all of its output before the first of it can be counted.)
+async function transformSlices(stream, slices, most = Infinity) {
+    const writer = stream.writable.getWriter();
+    const reader = stream.readable.getReader();
+    let stopped = false;
+    const writing = (async () => {
+        for (const slice of slices) {
+            if (stopped) return;
+            await writer.write(slice);
+        }
+        await writer.close();
+    })();
+    // (A slice that cannot be had, or written, ends the reading too.)
+    writing.catch((error) => writer.abort(error).catch(() => {}));
     const parts = [];
     let size = 0;
-    for (;;) {
-        const { done, value } = await reader.read();
-        if (done) break;
-        size += value.length;
-        if (size > most) {
-            reader.cancel().catch(() => {});
-            throw new RangeError(`its compact form inflates to more than the bound's readable form (${most} characters)`);
+    try {
+        for (;;) {
+            const { done, value } = await reader.read();
+            if (done) break;
+            size += value.length;
+            if (size > most) throw new RangeError("its compressed input unpacks to more than a link can give");
+            parts.push(value);
         }
-        parts.push(value);
+        await writing;
+    } catch (error) {
+        stopped = true;
+        reader.cancel().catch(() => {});
+        throw error;
     }
-    return new Uint8Array(await new Blob(parts).arrayBuffer());
+    const bytes = new Uint8Array(size);
+    let at = 0;
+    for (const part of parts) {
+        bytes.set(part, at);
+        at += part.length;
+    }
+    return bytes;
 }
 
 // The fragment for `program` given `steps` (as run.js keeps them).
@@ -127,38 +210,43 @@ export async function link(program, steps) {
     const body = readable(steps);
     if (body === "") return `#${program}`;
     if (body.length > READABLE) {
-        const packed = base64url(await through(new CompressionStream("deflate-raw"), encoder.encode(body)));
+        const packed = base64url(await transformSlices(new CompressionStream("deflate-raw"), [encoder.encode(body)]));
         if (packed.length < body.length) return `#${program}=${packed}`;
     }
     return `#${program}:${body}`;
 }
 
-// A fragment: the program's name, then its form's mark and body, if any.
-const FRAGMENT = /^#([a-z]+)(?:([:=])(.*))?$/s;
-
-// The name of the program that a fragment names, whatever else it holds:
-// "" when it names none.
-export const named = (hash) => FRAGMENT.exec(hash)?.[1] ?? "";
 
 // What a fragment asks for: { program, steps }, with `program` one of
 // `programs` (null for a fragment that names none); throws an Error that
 // says what is wrong with it.
-export async function read(hash, programs) {
+export async function parse(hash, programs) {
     if (hash === "" || hash === "#") return { program: null, steps: [] };
     const [, program, form, body] = FRAGMENT.exec(hash) ?? [];
-    if (program === undefined) throw new Error("it names no program");
-    if (!programs.includes(program)) throw new Error(`it names no program of this page: ${program}`);
+    if (program === undefined) {
+        const name = /^#([a-z]+)/.exec(hash)?.[1];
+        if (name === undefined) throw new Error(`it begins with ${quoted(hash)} where a program's name must be`);
+        throw new Error(`it has ${quoted(near(hash, name.length + 1, 1))} after ${quoted(name)}, `
+            + "where only : or = can follow a program's name");
+    }
+    if (!programs.includes(program)) {
+        throw new Error(`it names ${quoted(program)}, not a program of this page`);
+    }
     if (form !== "=") return { program, steps: stepsOf(body ?? "") };
-    if (!/^[A-Za-z0-9_-]*$/.test(body)) throw new Error("its compact form holds a character that base64url does not");
+    const stranger = body.search(/[^A-Za-z0-9_-]/);
+    if (stranger !== -1) {
+        throw new Error(`it has ${quoted(near(body, stranger, 1))} in its compressed input, `
+            + "which holds only letters, digits, - and _");
+    }
     let text;
     try {
-        const packed = Uint8Array.from(atob(body.replace(/-/g, "+").replace(/_/g, "/")), (c) => c.charCodeAt(0));
         // (No readable form that the bound holds is longer than three
         // characters a byte: a compact form that inflates past it is
         // refused as it inflates, whatever it would inflate to.)
-        text = new TextDecoder().decode(await through(new DecompressionStream("deflate-raw"), packed, 3 * GIVEN));
+        const inflated = await transformSlices(new DecompressionStream("deflate-raw"), fromBase64url(body), 3 * MOST);
+        text = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true }).decode(inflated);
     } catch (error) {
-        throw error instanceof RangeError ? error : new Error("its compact form is cut short or changed");
+        throw error instanceof RangeError ? error : new Error("its compressed input is cut short or changed");
     }
     return { program, steps: stepsOf(text) };
 }

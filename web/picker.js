@@ -4,8 +4,8 @@
 // address, and starts once it has.
 //
 // Relies on: index.html's buttons (data-program, data-about) and #about,
-// which the build makes from programs.json; link.js to read the address.
-import { named } from "./link.js";
+// which the build makes from programs.json; fragment.js to read the address.
+import { named } from "./fragment.js";
 
 export const buttons = [...document.querySelectorAll("[data-program]")];
 export const names = buttons.map((button) => button.dataset.program);

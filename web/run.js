@@ -2,15 +2,16 @@
 // lines typed, as the line discipline hands them over, or the bytes of a
 // file as they are; its standard output is kept as the record keeps it.
 // The keys' calls are the run's: each edits the line or hands it over,
-// and resumes a read that waits for it. The run keeps what it was given
-// (up to a bound), for a link that gives it again, and how it ended.
+// and resumes a read that waits for it; a step of a dialogue given again
+// is typed through the same calls. The run keeps the steps typed (up to
+// their bound), for a link that gives them again, and how it ended.
 //
 // Relies on: wasi.js to run the program, line-discipline.js for what a
 // read gets of the lines typed, output-record.js for what is kept of the
-// output, link.js for how much of the input is kept.
+// output, steps.js for the steps and their record.
 import { LineDiscipline } from "./line-discipline.js";
-import { GIVEN, stepBytes } from "./link.js";
 import { OutputRecord } from "./output-record.js";
+import { END, ENTER, INTERRUPT, keyOf, StepRecord, step, textOf } from "./steps.js";
 import { run } from "./wasi.js";
 
 const encoder = new TextEncoder();
@@ -18,20 +19,19 @@ const encoder = new TextEncoder();
 export class Run {
     stdout = new OutputRecord();
     // How it ended, once it has: { status } (its exit status), { stopped:
-    // true } or { failed: message } (it could not run).
+    // true } or { failed: message, loaded } (it could not run, or, where
+    // `loaded` is false, its program could not be had).
     outcome = null;
-    // The steps given, in order, each a line's text and the key that
-    // handed it over: "\n" (Enter), "\x04" (Ctrl-D) or "\x03" (Ctrl-C,
-    // the last); `whole` is false once they went beyond GIVEN, or the
-    // input was a file.
-    given = { steps: [], bytes: 0, whole: true };
+    // The steps typed, in order (steps.js), while they are all of the input.
+    typed = new StepRecord();
     #discipline = new LineDiscipline();
     file; // the input, when it is a file (as file-input.js reads it); null for the keys
     #controller = new AbortController();
     #waiting = null; // resumes the read that waits for a line
 
     // `screen.write(fd, bytes)` shows what the program writes, and gives a
-    // promise when it should wait before it writes more; `screen.waits()`
+    // promise when it should wait before it writes more; `screen.sent(text,
+    // key)` is told of each line handed over, to echo it; `screen.waits()`
     // is told each time a read waits for the person to type, and
     // `screen.resumes()` each time such a read goes on. `file`, when
     // given, is read in place of the lines typed (as file-input.js reads).
@@ -39,7 +39,7 @@ export class Run {
         this.name = name;
         this.screen = screen;
         this.file = file;
-        if (file) this.given.whole = false;
+        if (file) this.typed.cut();
     }
 
     // Runs `module` (or the promise of one) to its end, and gives how it
@@ -61,12 +61,15 @@ export class Run {
             },
         };
         let outcome;
+        let loaded = false;
         try {
-            const status = await run(await module, io, this.#controller.signal);
+            const compiled = await module;
+            loaded = true;
+            const status = await run(compiled, io, this.#controller.signal);
             outcome = status === null ? { stopped: true } : { status };
         } catch (error) {
             this.screen.write(2, encoder.encode(`${this.name}: ${error.message}\n`));
-            outcome = { failed: error.message };
+            outcome = { failed: error.message, loaded };
         }
         this.#waiting = null;
         this.outcome = outcome;
@@ -83,9 +86,10 @@ export class Run {
     }
 
     // How it ended, in words; while it runs, what stopping it would be.
-    get told() {
+    get summary() {
         const outcome = this.outcome ?? {};
-        return outcome.failed !== undefined ? `${this.name} could not run`
+        return outcome.failed !== undefined
+            ? `${this.name} could not ${outcome.loaded ? "run" : "be loaded; pick it again to try once more"}`
             : outcome.status !== undefined ? `${this.name} ended with exit status ${outcome.status}`
                 : `${this.name} was stopped${outcome.stopped ? " by Ctrl-C" : ""}`;
     }
@@ -95,8 +99,8 @@ export class Run {
         return this.#waiting !== null;
     }
 
-    // The bytes of input kept now: the line being typed and those not yet read.
-    get kept() {
+    // The bytes of input held now: the line being typed and those not yet read.
+    get unread() {
         return this.#discipline.kept;
     }
 
@@ -109,7 +113,7 @@ export class Run {
     // input is full (or the keys give no input).
     enter() {
         const line = this.typing ? this.#discipline.enter() : null;
-        if (line !== null) this.#handed(line, "\n");
+        if (line !== null) this.#send(line, ENTER);
         return line;
     }
 
@@ -118,21 +122,27 @@ export class Run {
     end() {
         if (!this.typing) return null;
         const line = this.#discipline.end();
-        this.#handed(line, "\x04");
+        this.#send(line, END);
         return line;
     }
 
-    // Ctrl-U: the line is taken back.
-    clear() {
-        this.#discipline.clear();
+    // Ctrl-C: the line being typed is dropped (and shown, with the key),
+    // and the program stops where it is, in a read or a write, or before
+    // it begins.
+    interrupt() {
+        const line = this.typing ? this.#discipline.typed : "";
+        if (this.typing) {
+            this.#discipline.clear();
+            this.#record(line, INTERRUPT);
+        }
+        if (!this.ended) this.screen.sent(line, INTERRUPT);
+        this.stop();
     }
 
-    // Ctrl-C: the line being typed is dropped, and the program stops where
-    // it is, in a read or a write, or before it begins.
-    interrupt() {
-        if (this.typing) this.#keep(this.#discipline.typed, "\x03");
-        this.#discipline.clear();
-        this.stop();
+    // Types a step of a dialogue given again: its text, then its key.
+    type(given) {
+        this.edit(textOf(given));
+        ({ [ENTER]: () => this.enter(), [END]: () => this.end(), [INTERRUPT]: () => this.interrupt() })[keyOf(given)]();
     }
 
     // Stops the program, as another takes its place.
@@ -140,8 +150,10 @@ export class Run {
         this.#controller.abort();
     }
 
-    #handed(line, key) {
-        this.#keep(line, key);
+    // A line handed over: kept, echoed, and given to the read that waits.
+    #send(line, key) {
+        this.#record(line, key);
+        this.screen.sent(line, key);
         if (this.#waiting === null || !this.#discipline.ready) return;
         const resume = this.#waiting;
         this.#waiting = null;
@@ -149,11 +161,7 @@ export class Run {
         this.screen.resumes();
     }
 
-    #keep(line, key) {
-        const given = this.given;
-        const step = line + key;
-        given.bytes += stepBytes(step);
-        if (given.bytes > GIVEN) given.whole = false;
-        else given.steps.push(step);
+    #record(line, key) {
+        this.typed.add(step(line, key));
     }
 }

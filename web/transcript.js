@@ -5,20 +5,105 @@
 // A program that writes for SLICE ms without a pause gives the page a
 // turn (a task: no wait for a frame), so that the page stays responsive;
 // what waits beyond the bounds could never be shown, so it is dropped
-// before it is drawn, and a flood costs the screen one frame's worth.
+// before it is drawn, and a flood costs the screen one frame's worth. A
+// program's bytes wait as they were written, and are decoded only as they
+// are drawn: what the bounds drop before then is never decoded, so that a
+// line of any length costs the page the decoding of its end alone. The
+// transcript counts the lines that it no longer holds, for Save to say.
 //
 // Relies on: the log element that it is given, and a frame to draw in
 // (requestAnimationFrame).
 
 export const SLICE = 50;
 export const LINES = 5000;
-export const CHARACTERS = 1 << 20;
+export const CHARACTERS = 1 << 18;
+// While a program floods, a frame draws it only once this many times as
+// long as the last drawing took has passed, or EVERY ms, if that is less.
+const PACE = 60;
+const EVERY = 2500;
 
 const newlinesIn = (text) => {
     let count = 0;
     for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
     return count;
 };
+
+// Newlines in `bytes` of UTF-8 (a byte that is nothing but a newline).
+const newlineBytes = (bytes) => {
+    let count = 0;
+    for (let at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) count++;
+    return count;
+};
+
+// The least number of characters (UTF-16 units) that `n` bytes of UTF-8
+// decode to, wherever in a stream they start and end: a character, or a
+// sequence that is not one, takes at most 3 bytes a unit (4 bytes give
+// two), up to 3 bytes at the start may be passed over to reach the start
+// of a character, and up to 3 at the end wait for the bytes after them.
+export const least = (n) => Math.max(0, Math.floor(n / 3) - 2);
+
+// The bytes of `bytes` that decode as they would after those before it,
+// once those are dropped and the decoder starts afresh: from where a
+// character starts, unless the byte before, `before`, ended one (a byte
+// below 0x80 does). Past 3 continuation bytes the decoder starts afresh
+// whatever came before.
+export function resynced(bytes, before) {
+    let at = 0;
+    if (before >= 0x80) while (at < 3 && at < bytes.length && (bytes[at] & 0xc0) === 0x80) at++;
+    return bytes.subarray(at);
+}
+
+// Where to cut the start of `bytes` so as to drop its first `lines` lines.
+function byteCutFor(bytes, lines) {
+    let cut = 0;
+    for (let n = 0; n < lines; n++) {
+        const at = bytes.indexOf(10, cut);
+        if (at === -1) return bytes.length;
+        cut = at + 1;
+    }
+    return cut;
+}
+
+// The bytes of the pieces waiting to be drawn, one after another, in
+// storage that is used again once they are drawn or dropped, so that a
+// flood allocates nothing for each write. Positions count all the bytes
+// ever added.
+class Store {
+    #bytes = new Uint8Array(1 << 16);
+    #base = 0; // the position of #bytes[0]
+    #start = 0; // those before it are no longer needed
+    end = 0; // the position of the next byte
+
+    // Copies `bytes` in; gives their position.
+    add(bytes) {
+        if (this.end - this.#base + bytes.length > this.#bytes.length) {
+            // Those still needed move to the start, or to a larger store.
+            const [from, to] = [this.#start - this.#base, this.end - this.#base];
+            const need = to - from + bytes.length;
+            if (need > this.#bytes.length) {
+                const old = this.#bytes;
+                this.#bytes = new Uint8Array(2 * need);
+                this.#bytes.set(old.subarray(from, to));
+            } else {
+                this.#bytes.copyWithin(0, from, to);
+            }
+            this.#base = this.#start;
+        }
+        this.#bytes.set(bytes, this.end - this.#base);
+        this.end += bytes.length;
+        return this.end - bytes.length;
+    }
+
+    // The bytes from position `from` to `to`, until more are added.
+    at(from, to) {
+        return this.#bytes.subarray(from - this.#base, to - this.#base);
+    }
+
+    // The bytes before position `from` are no longer needed.
+    free(from) {
+        this.#start = from;
+    }
+}
 
 // Where to cut the start of `text` so as to drop `characters` of it and
 // its first `lines` lines (those after the cut then start a line).
@@ -50,15 +135,28 @@ export class Transcript {
     #scroller; // the element that scrolls the log
     #box = null; // the element of the run now
     #decoders = [];
-    #pending = []; // {kind, text, newlines} not yet drawn
-    #undrawn = 0; // characters of them
+    // The last byte of each stream's bytes dropped before they were
+    // decoded, until its next bytes are: -1 when none were.
+    #skipped = [-1, -1, -1];
+    // Not yet drawn: {kind, text, newlines, characters}, or, from a
+    // program, {kind, fd, from, to, newlines, characters}: the bytes that it
+    // wrote, in the store from position `from` to `to`, not yet decoded,
+    // where `characters` is the least they decode to.
+    #pending = [];
+    #store = new Store();
+    #undrawn = 0; // characters of them (for bytes, the least)
     #undrawnLines = 0;
     #slice = null; // when the program's writes in this task began
     #frame = 0; // the frame asked for, if any
+    #next = 0; // when a program's flood may be drawn next
+    #stale = false; // what was drawn goes, as text given after it was dropped
     #callbacks = [];
     #pieces = []; // {node, textNode, newlines, characters} drawn, first to last
     #newlines = 0;
     #characters = 0;
+    // The lines no longer held, and whether the start of the line after
+    // them is gone too.
+    #dropped = { lines: 0, partial: false };
 
     constructor(log, scroller) {
         this.#log = log;
@@ -75,13 +173,23 @@ export class Transcript {
         }
         this.#box = this.#log.appendChild(document.createElement("span"));
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
+        this.#skipped = [-1, -1, -1];
+    }
+
+    // What the transcript no longer holds of what it was given: `lines`
+    // lines, and, when `partial`, the start of the line after them.
+    get dropped() {
+        return { ...this.#dropped };
     }
 
     // What the program wrote to `fd` (1 or 2). Gives a promise when the
     // program should wait before it writes more.
     write(fd, bytes) {
-        const text = this.#decoders[fd].decode(bytes, { stream: true });
-        this.queue(fd === 2 ? "error" : "output", text);
+        if (bytes.length !== 0) {
+            const from = this.#store.add(bytes);
+            this.#push({ kind: fd === 2 ? "error" : "output", fd, from, to: from + bytes.length,
+                newlines: newlineBytes(bytes), characters: least(bytes.length) });
+        }
         // (The task queued at a slice's start ends it, once the program waits.)
         if (this.#slice === null) task(() => (this.#slice = null));
         this.#slice ??= performance.now();
@@ -90,24 +198,82 @@ export class Transcript {
 
     // Text of `kind` ("output", "error", "echo", "note") to be drawn.
     queue(kind, text) {
-        if (text === "") return;
-        const newlines = newlinesIn(text);
-        this.#pending.push({ kind, text, newlines });
-        this.#undrawn += text.length;
-        this.#undrawnLines += newlines;
-        // What the bounds would drop once drawn is dropped now, as #trim
-        // drops it: whole pieces, then the start of the first one left.
+        if (text !== "") this.#push({ kind, text, newlines: newlinesIn(text), characters: text.length });
+    }
+
+    #push(piece) {
+        this.#pending.push(piece);
+        this.#undrawn += piece.characters;
+        this.#undrawnLines += piece.newlines;
+        this.#bound();
+        this.schedule();
+    }
+
+    // What the bounds would drop once drawn is dropped now, as #trim drops
+    // it: whole pieces, then the start of the first one left. Of bytes not
+    // yet decoded, only what is sure to go: enough of them are kept to
+    // give at least the characters that stay.
+    #bound() {
         while (this.#undrawn > CHARACTERS || this.#undrawnLines > LINES) {
             const first = this.#pending[0];
-            const cut = Math.min(cutFor(first.text, this.#undrawn - CHARACTERS, this.#undrawnLines - LINES),
-                first.text.length);
-            const gone = cut === first.text.length ? first.newlines : newlinesIn(first.text.slice(0, cut));
-            if (cut === first.text.length) this.#pending.shift();
-            else [first.text, first.newlines] = [first.text.slice(cut), first.newlines - gone];
-            this.#undrawn -= cut;
+            const characters = this.#undrawn - CHARACTERS; // at least these can go
+            const lines = this.#undrawnLines - LINES;
+            let cut;
+            let gone;
+            let whole;
+            if (first.text !== undefined) {
+                cut = Math.min(cutFor(first.text, characters, lines), first.text.length);
+                whole = cut === first.text.length;
+                gone = whole ? first.newlines : newlinesIn(first.text.slice(0, cut));
+                this.#lose(gone, first.text[cut - 1] === "\n");
+                if (!whole) [first.text, first.characters] = [first.text.slice(cut), first.text.length - cut];
+                this.#undrawn -= cut;
+            } else {
+                const bytes = this.#store.at(first.from, first.to);
+                const keep = characters >= first.characters ? 0 : 3 * (first.characters - characters) + 6;
+                const byLines = byteCutFor(bytes, lines);
+                cut = Math.max(bytes.length - keep, byLines);
+                whole = cut === bytes.length;
+                gone = whole ? first.newlines : cut === byLines ? lines : newlineBytes(bytes.subarray(0, cut));
+                this.#lose(gone, bytes[cut - 1] === 10);
+                this.#skipped[first.fd] = bytes[cut - 1];
+                this.#undrawn -= first.characters;
+                if (!whole) [first.from, first.characters] = [first.from + cut, least(bytes.length - cut)];
+                this.#undrawn += whole ? 0 : first.characters;
+            }
+            if (whole) this.#pending.shift();
+            else first.newlines -= gone;
             this.#undrawnLines -= gone;
+            // (All that was drawn came before, and goes at the next frame.)
+            this.#stale ||= this.#pieces.length !== 0;
         }
-        this.schedule();
+        this.#store.free(this.#pending.find((piece) => piece.text === undefined)?.from ?? this.#store.end);
+    }
+
+    // `lines` lines are no longer held; then the start of another, unless
+    // what went ended a line.
+    #lose(lines, endedLine) {
+        this.#dropped.lines += lines;
+        this.#dropped.partial = !endedLine;
+    }
+
+    // The bytes waiting to be drawn, decoded, each stream's in order; then
+    // what the bounds drop of the text.
+    #decode() {
+        for (const piece of this.#pending) {
+            if (piece.text !== undefined) continue;
+            const decoder = this.#decoders[piece.fd];
+            let bytes = this.#store.at(piece.from, piece.to);
+            if (this.#skipped[piece.fd] !== -1) {
+                decoder.decode(); // (what it held went with the bytes dropped)
+                bytes = resynced(bytes, this.#skipped[piece.fd]);
+                this.#skipped[piece.fd] = -1;
+            }
+            piece.text = decoder.decode(bytes, { stream: true });
+            this.#undrawn += piece.text.length - piece.characters;
+            piece.characters = piece.text.length;
+        }
+        this.#bound();
     }
 
     // Calls `then` once all that was given has been drawn.
@@ -117,7 +283,29 @@ export class Transcript {
     }
 
     schedule() {
-        if (this.#frame === 0) this.#frame = requestAnimationFrame(() => this.draw());
+        if (this.#frame === 0) this.#frame = requestAnimationFrame(() => this.#due());
+    }
+
+    // A frame draws what is pending; but while that is a program's output
+    // alone, and nothing waits for it to be drawn, it waits for a later
+    // frame, by PACE times what the last drawing took (up to EVERY ms):
+    // laying out a log of LINES lines, or of a line of CHARACTERS
+    // characters, takes tens of milliseconds, and each layout leaves
+    // megabytes for the browser to collect, so that a flood drawn at every
+    // frame took the page most of its time, and tens of megabytes more.
+    #due() {
+        this.#frame = 0;
+        const flood = this.#callbacks.length === 0 && this.#pending.every((piece) => piece.fd !== undefined);
+        if (flood && performance.now() < this.#next) this.schedule();
+        else this.draw();
+    }
+
+    // Whether what is given so far ends a line (or is nothing).
+    get atLineStart() {
+        const piece = this.#pending.at(-1);
+        if (piece !== undefined && piece.text === undefined) return this.#store.at(piece.to - 1, piece.to)[0] === 10;
+        const last = piece?.text ?? this.#pieces.at(-1)?.textNode.data ?? "\n";
+        return last.endsWith("\n");
     }
 
     // The text since the run started (or all of it).
@@ -130,6 +318,13 @@ export class Transcript {
     draw() {
         cancelAnimationFrame(this.#frame);
         this.#frame = 0;
+        const from = performance.now();
+        this.#decode();
+        if (this.#stale) {
+            for (const piece of this.#pieces) piece.node.remove();
+            this.#dropped.lines += this.#newlines;
+            [this.#pieces, this.#newlines, this.#characters, this.#stale] = [[], 0, 0, false];
+        }
         const merged = [];
         for (const { kind, text } of this.#pending) {
             if (merged.at(-1)?.[0] === kind) merged.at(-1)[1] += text;
@@ -146,6 +341,7 @@ export class Transcript {
             this.#trim();
             this.onFrame(merged);
             if (follow) box.scrollTop = box.scrollHeight;
+            this.#next = performance.now() + Math.min(EVERY, PACE * (performance.now() - from));
         }
         const callbacks = this.#callbacks;
         this.#callbacks = [];
@@ -155,7 +351,8 @@ export class Transcript {
 
     // Appends `text` of `kind` to `parent`: the program's output as plain
     // text, the rest in an element that says what it is (the line between
-    // runs hidden from screen readers: the status said it).
+    // runs, and the command that gave a run its input, hidden from screen
+    // readers: the status said them).
     #add(parent, kind, text) {
         const textNode = document.createTextNode(text);
         let node = textNode;
@@ -163,7 +360,7 @@ export class Transcript {
             node = document.createElement("span");
             node.className = kind;
             node.append(textNode);
-            if (kind === "ended") node.setAttribute("aria-hidden", "true");
+            if (kind === "ended" || kind === "command") node.setAttribute("aria-hidden", "true");
         }
         parent.append(node);
         const newlines = newlinesIn(text);
@@ -187,8 +384,10 @@ export class Transcript {
                 this.#pieces.shift();
                 this.#newlines -= first.newlines;
                 this.#characters -= first.characters;
+                this.#lose(first.newlines, text.endsWith("\n"));
             } else {
                 const gone = newlinesIn(text.slice(0, cut));
+                this.#lose(gone, text[cut - 1] === "\n");
                 first.textNode.deleteData(0, cut);
                 first.newlines -= gone;
                 first.characters -= cut;

@@ -6,7 +6,10 @@
 // screen to catch up; JavaScript cannot block, so the program is built with
 // binaryen's Asyncify (wasm-opt --asyncify), which lets it be suspended in
 // the middle of such a call and resumed where it was once the promise that
-// the call gave is settled.
+// the call gave is settled. A write is handed over a slice at a time, as
+// it lies in the program's memory, so that a write of any size costs the
+// page no more than a slice at once, and the program can be made to wait
+// between two slices as between two writes.
 //
 // Relies on: a module whose imports fd_read and fd_write Asyncify made
 // able to wait, and which exports its memory and Asyncify's four calls.
@@ -16,6 +19,9 @@ const ERRNO_NOSYS = 52;
 const ERRNO_SPIPE = 70;
 const PAGE = 65536;
 
+// The most of a write handed over at once, unless told otherwise.
+export const SLICE = 1 << 20;
+
 class Exit {
     constructor(status) {
         this.status = status;
@@ -24,16 +30,20 @@ class Exit {
 
 // Runs `module` to its end. `io.read(most)` gives up to `most` bytes of
 // standard input (an empty array at its end), or a promise of them;
-// `io.write(fd, bytes)` shows them, and gives a promise when the program
-// should wait before it writes more. Settles with the exit status, or with
-// null when `signal` stopped the program while it waited, or before it
-// began.
-export async function run(module, io, signal) {
+// `io.write(fd, bytes)` shows them, up to `slice` bytes at a time, and
+// gives a promise when the program should wait before it writes more (the
+// bytes are the program's memory, as they are only during the call: what
+// is kept of them is copied). Settles with the exit status, or with null when
+// `signal` stopped the program while it waited, or before it began.
+export async function run(module, io, signal, slice = SLICE) {
     let instance;
     let saved = 0; // where Asyncify keeps the suspended program's stack
     let waitingFor = null; // the promise of the call that suspended the program
     let resuming = false; // the program is rewinding into that call
     let result; // what the promise gave it
+    // The write being handed over: its slices, [address, length] in the
+    // program's memory, the next one to hand over, and its size.
+    let writing = null;
 
     const memory = () => new DataView(instance.exports.memory.buffer);
     // The buffers that an iovec array at `iovs` names.
@@ -76,18 +86,28 @@ export async function run(module, io, signal) {
         },
         fd_write(fd, iovs, count, written) {
             if (fd !== 1 && fd !== 2) return ERRNO_BADF;
-            let size;
             if (resuming) {
-                size = resumed();
+                resumed();
             } else {
+                // Each iovec in slices of up to `slice` bytes (an empty
+                // write is handed over too, as one empty slice).
                 const parts = buffers(iovs, count);
-                size = parts.reduce((sum, b) => sum + b.length, 0);
-                const bytes = new Uint8Array(size);
-                parts.reduce((at, b) => (bytes.set(b, at), at + b.length), 0);
-                const later = io.write(fd, bytes);
-                if (later) return suspend(later.then(() => size));
+                const slices = [];
+                for (const part of parts) {
+                    for (let at = 0; at < part.length; at += slice) {
+                        slices.push([part.byteOffset + at, Math.min(slice, part.length - at)]);
+                    }
+                }
+                if (slices.length === 0) slices.push([0, 0]);
+                writing = { slices, next: 0, size: parts.reduce((sum, part) => sum + part.length, 0) };
             }
-            memory().setUint32(written, size, true);
+            while (writing.next < writing.slices.length) {
+                const [address, length] = writing.slices[writing.next++];
+                const later = io.write(fd, new Uint8Array(instance.exports.memory.buffer, address, length));
+                if (later) return suspend(later);
+            }
+            memory().setUint32(written, writing.size, true);
+            writing = null;
             return 0;
         },
         fd_seek: () => ERRNO_SPIPE,

@@ -17,8 +17,9 @@ import { FRAME } from "./serve.mjs";
 const TIMEOUT = 20_000; // for anything the page should do at once
 
 // Chromium as root, and with nothing of its own to fetch: this machine's
-// network is closed, and the page must need none.
-const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
+// network is closed, and the page must need none. (Lighthouse's audits and
+// the benches start Chromium with these too.)
+export const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
     "--disable-component-update", "--disable-sync", "--no-first-run"];
 
 // What each engine cannot be made to do here, and why.
@@ -36,6 +37,8 @@ export const CANNOT = {
     webkit: {
         touch: "WebKitGTK emulates no touch screen: the page is tested at a phone's width with a mouse",
         composition: "WebKit's WebDriver has no call that composes text as an input method does",
+        lines: "WebKit's WebDriver has no call that inserts text as a keyboard's suggestion does, and the scripted "
+            + "insertion that stands for it turns newlines into spaces before the page is told of it",
         installability: "only Chromium reports why a page cannot be installed",
         accessibility: "only Chromium's protocol gives the accessibility tree here",
         requests: "WebDriver does not tell the requests that a page makes",

@@ -17,6 +17,7 @@ import { test } from "node:test";
 import { pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
+import { CHROMIUM_ARGS } from "./browsers.mjs";
 import { serve, stopServer } from "./serve.mjs";
 
 const { values: options } = parseArgs({
@@ -31,10 +32,9 @@ const { default: lighthouse } = await load("lighthouse/core/index.js");
 const { default: desktop } = await load("lighthouse/core/config/desktop-config.js");
 const { launch } = await load("chrome-launcher/dist/index.js");
 
-// Chromium as root, and with nothing of its own to fetch: this machine's
-// network is closed, and the page must need none.
-const FLAGS = ["--headless=new", "--no-sandbox", "--disable-gpu", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run"];
+// Chromium as the page's tests start it (browsers.mjs), headless, since
+// chrome-launcher starts it with a window unless told.
+const FLAGS = ["--headless=new", ...CHROMIUM_ARGS];
 const HELD = ["accessibility", "best-practices", "seo"];
 const MOST_SHIFT = 0.01;
 const TIMINGS = ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index"];

@@ -30,7 +30,7 @@ import { CHARACTERS, LINES } from "../../web/transcript.js";
 import { BOUND as INPUT } from "../../web/line-discipline.js";
 import { KEPT } from "../../web/output-record.js";
 import { CANNOT, launch } from "./browsers.mjs";
-import { serve, stopServer } from "./serve.mjs";
+import { FRAME, serve, stopServer } from "./serve.mjs";
 
 const { values: options } = parseArgs({
     options: {
@@ -47,13 +47,12 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 const CASES = JSON.parse(execFileSync(options.python, [path.join(here, "..", "web_cases.py")], { encoding: "utf8" }));
 const AXE = await readFile(path.join(options["node-modules"], "axe-core", "axe.min.js"), "utf8");
 
-// Where each program waits: right after one of its prompts.
-const PROMPTS = {
-    findkey: ["enter the size ", "enter the element in array\n"],
-    spaceamp: ["enter the string\n"],
-    evenloop: [],
-    charsum: [],
-};
+// Where each program waits: right after one of its prompts (a program
+// that reads no input never waits).
+const LISTED = JSON.parse(await readFile(path.join(here, "..", "..", "programs.json"), "utf8"));
+const PROMPTS = Object.fromEntries(LISTED.map(({ name }) => [name, []]));
+Object.assign(PROMPTS, { findkey: ["enter the size ", "enter the element in array\n"], spaceamp: ["enter the string\n"] });
+assert.deepEqual(LISTED.filter((p) => p.reads_input).map((p) => p.name), ["findkey", "spaceamp"], "the prompts of each that reads");
 const DESKTOP = [1000, 800];
 const PHONE = [375, 740];
 
@@ -219,7 +218,10 @@ const layout = () => page.evaluate(() => {
         box: rect(box),
         inner: box.clientWidth,
         textWidth: box.scrollWidth,
-        below: rect(document.querySelector(".below")),
+        below: rect(document.getElementById("run")),
+        status: rect(document.getElementById("status")),
+        lines: (box.clientHeight - parseFloat(getComputedStyle(box).paddingTop) - parseFloat(getComputedStyle(box).paddingBottom))
+            / parseFloat(getComputedStyle(box).lineHeight),
         field: rect(document.getElementById("field")),
     };
 });
@@ -345,7 +347,7 @@ describe(`the page in ${options.browser}`, () => {
             await start("spaceamp");
             await waitFor("reading");
             await page.insertText(c.repeat(taken + 1000));
-            await page.waitFor(() => window.dialogues.text().includes("[input full: 1000 characters refused]"));
+            await page.waitFor(() => window.dialogues.text().includes("[input full: 1,000 characters refused]"));
             assert.equal((await page.evaluate(() => window.dialogues.kept())).input, taken * width, `input kept, ${c}`);
             await page.press("Enter");
             await waitFor("ended");
@@ -464,6 +466,59 @@ describe(`the page in ${options.browser}`, () => {
             // the program reads them.
             assert.equal(await text(), "enter the size 3\n7\n45\n" + prompt.repeat(3) + "9\nelement 45 found at 2 position");
         });
+
+    describe("lines put in at once reach the program, each in its turn", () => {
+        const INSERTED = [
+            // program, text put in at once, the link of what was given, the console's text
+            ["spaceamp", "one two\nthree", "#spaceamp:one+two/",
+                "enter the string\none two\noriginal string is one two\nnew string is one&two"],
+            ["findkey", "3\n7\n45\n", "#findkey:3/7/45/",
+                "enter the size 3\n7\n45\nenter the element in array\nenter the element in array\n"
+                + "enter the element in array"],
+            ["findkey", "2\n\n45\n9", "#findkey:2//45/",
+                "enter the size 2\n\n45\nenter the element in array\nenter the element in array\n9"],
+        ];
+        for (const [program, put, fragment, shown] of INSERTED) {
+            test(`${program}: ${JSON.stringify(put)} as one insertion (a suggestion, dictation)`, { skip: cannot.lines },
+                async () => {
+                    await start(program);
+                    await waitFor("reading");
+                    await page.insertText(put);
+                    await page.waitFor((want) => window.dialogues.text() === want, shown);
+                    assert.equal(await page.evaluate(() => window.dialogues.link()), server.base + fragment);
+                    await page.ctrl("KeyC");
+                    await waitFor("ended");
+                });
+        }
+
+        test("a paste far beyond the input's bound is refused once, on a line of its own, and the status says so",
+            { skip: cannot.paste }, async () => {
+                const put = ["3", ...Array.from({ length: 100_000 }, (_, i) => String(i + 1))].join("\n") + "\n";
+                await start("findkey");
+                await waitFor("reading");
+                await page.evaluate(() => {
+                    window.statuses = [];
+                    const status = document.getElementById("status");
+                    new MutationObserver(() => window.statuses.push(status.textContent))
+                        .observe(status, { childList: true, characterData: true, subtree: true });
+                });
+                await paste(put);
+                await waitFor("ended");
+                const shown = await page.evaluate(() => window.dialogues.text(true));
+                const notes = shown.match(/\[input full[^\]]*\]/g);
+                assert.equal(notes.length, 1, notes.slice(0, 3).join(", "));
+                const [line, taken, refused] = /^\[input full: ([\d,]+) characters taken, ([\d,]+) refused\]$/m.exec(shown)
+                    ?? assert.fail(`the note stands on a line of its own: ${notes[0]}`);
+                const number = (words) => Number(words.replaceAll(",", ""));
+                assert.equal(number(taken) + number(refused), put.length);
+                // (The bound's worth, and the count, which findkey read as it came.)
+                assert.ok(Math.abs(number(taken) - INPUT) < 10, `${taken} characters taken`);
+                assert.deepEqual(await page.evaluate(() => window.statuses),
+                    [`${line.slice(1, -1).replace("input full", "The input is full")}.`, "findkey ended with exit status 0."]);
+                assert.ok(shown.endsWith(`${line}\n${"enter the element in array\n".repeat(3)}element not found`),
+                    "the dialogue's end on screen, after the note");
+            });
+    });
 
     test("a line is edited as in a text field: the arrows, Home, End, Delete and the word moves", async () => {
         await start("spaceamp");
@@ -666,6 +721,144 @@ describe(`the page in ${options.browser}`, () => {
         }
     });
 
+    // Where the field stands beside the transcript's last character that
+    // is not a newline: on its line box and to its right, or on a line
+    // below, at the start of the console's line.
+    const fieldAfterText = () => page.evaluate(() => {
+        const log = document.getElementById("transcript");
+        const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+        let last = null;
+        for (let node; (node = walker.nextNode());) if (node.data.replace(/\n+$/, "") !== "") last = node;
+        const end = last.data.replace(/\n+$/, "").length;
+        const range = document.createRange();
+        range.setStart(last, end - 1);
+        range.setEnd(last, end);
+        const character = [...range.getClientRects()].at(-1);
+        const field = document.getElementById("field").getBoundingClientRect();
+        const box = document.getElementById("console");
+        const start = box.getBoundingClientRect().left + box.clientLeft + parseFloat(getComputedStyle(box).paddingLeft);
+        const middle = (field.top + field.bottom) / 2;
+        return {
+            sameLine: middle > character.top && middle < character.bottom,
+            toTheRight: field.left >= character.right - 1,
+            below: field.top >= character.bottom - 1,
+            atStart: Math.abs(field.left - start) < 1,
+            where: JSON.stringify({ character, field, start }),
+        };
+    });
+
+    describe("the line being typed stands where a console puts it", () => {
+        const SIZES = [
+            // name, width and height, the text's zoom
+            ["the desktop", DESKTOP, ""],
+            ["375 px wide", PHONE, ""],
+            ["320 px wide", [320, 568], ""],
+            ["text zoomed to 200 % at 640 px wide", [640, 800], "200%"],
+        ];
+        for (const [name, size, zoom] of SIZES) {
+            test(`${name}: right after a prompt that ends without a newline, on the next line after one that ends its line`,
+                async () => {
+                    await page.viewport(...size, size[0] < 400);
+                    try {
+                        await page.evaluate((z) => (document.documentElement.style.fontSize = z), zoom);
+                        await start("findkey");
+                        await waitFor("reading");
+                        let at = await fieldAfterText();
+                        assert.ok(at.sameLine && at.toTheRight, `after "enter the size ": ${at.where}`);
+                        await page.type("2");
+                        at = await fieldAfterText();
+                        assert.ok(at.sameLine && at.toTheRight, `typing: ${at.where}`);
+                        await page.press("Enter");
+                        await waitFor("reading");
+                        at = await fieldAfterText();
+                        assert.ok(at.below && at.atStart, `after "enter the element in array\\n": ${at.where}`);
+                        await page.ctrl("KeyC");
+                        await waitFor("ended");
+                    } finally {
+                        await page.evaluate(() => (document.documentElement.style.fontSize = ""));
+                        await page.viewport(...DESKTOP);
+                    }
+                });
+        }
+
+        test("a line of its own when too little of the prompt's line is left", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.type("x".repeat(200));
+            await page.ctrl("KeyD"); // handed over without a newline: the line goes on
+            await page.waitFor(() => window.dialogues.text().endsWith("x") && document.body.dataset.state === "reading");
+            // What is left of the line after the last x, against the room the field needs.
+            const { left, room } = await page.evaluate(() => {
+                const box = document.getElementById("console");
+                const field = document.getElementById("field").getBoundingClientRect();
+                const inner = box.getBoundingClientRect().right - box.clientLeft - parseFloat(getComputedStyle(box).paddingRight);
+                return { left: inner - field.left, room: 8 * parseFloat(getComputedStyle(box).fontSize) * 0.6 };
+            });
+            const at = await fieldAfterText();
+            if (at.sameLine) assert.ok(left >= room, `the field squeezed into ${left} px: ${at.where}`);
+            else assert.ok(at.below && at.atStart, at.where);
+            await page.ctrl("KeyC");
+            await waitFor("ended");
+        });
+    });
+
+    describe("a phone's first screen holds the console, the status and the run's buttons", () => {
+        const OPENED = [
+            // the address's fragment, what the status says
+            ["#findkey", /^findkey is running\.$/],
+            ["#spaceamp", /^spaceamp is running\.$/],
+            ["#findkey:3/7/4", /^This link could not be read/],
+        ];
+        for (const size of [PHONE, [360, 640]]) {
+            for (const [fragment, said] of OPENED) {
+                test(`${size.join(" x ")}, opened on ${fragment}`, async () => {
+                    await page.viewport(...size, true);
+                    try {
+                        // (Away first, for the page to open anew: a page of the tests' server that is not the page.)
+                        await page.goto(new URL(FRAME, server.base).href);
+                        await page.goto(server.base + fragment);
+                        await waitFor("reading");
+                        assert.match(await told(), said);
+                        const at = await layout();
+                        const where = JSON.stringify(at);
+                        assert.ok(at.status.bottom <= at.height && at.below.bottom <= at.height, `below the fold: ${where}`);
+                        assert.ok(at.lines >= 8, `the console holds ${at.lines} lines: ${where}`);
+                        assert.ok(at.pageWidth <= at.width, `the page scrolls sideways: ${where}`);
+                    } finally {
+                        await page.goto(server.base);
+                        await page.viewport(...DESKTOP);
+                        await waitFor("reading");
+                    }
+                });
+            }
+        }
+    });
+
+    describe("a file given as input is named before the run's output, as a console shows the command", () => {
+        const FILES = [
+            // the file's name, how the transcript and the status name it
+            ["numbers.txt", '"numbers.txt"'],
+            ["a\u202Etxt.exe", '"a" U+202E "txt.exe"'],
+        ];
+        for (const [name, shown] of FILES) {
+            test(name.replace(/[^ -~]/g, (c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`), async () => {
+                await start("findkey");
+                await waitFor("reading");
+                await page.evaluate((file) => {
+                    const data = new DataTransfer();
+                    data.items.add(new File(["3 7 45 9"], file));
+                    const field = document.getElementById("file");
+                    field.files = data.files;
+                    field.dispatchEvent(new Event("change"));
+                }, name);
+                await waitFor("ended");
+                const prompt = "enter the element in array\n";
+                assert.equal(await text(), `findkey < ${shown}\nenter the size ${prompt.repeat(3)}element 45 found at 2 position`);
+                assert.equal((await stdout()).toString("latin1"), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
+            });
+        }
+    });
+
     describe("at a phone's width", () => {
         before(async () => {
             await page.viewport(...PHONE, true);
@@ -803,7 +996,9 @@ describe(`the page in ${options.browser}`, () => {
     test("a program that could not be loaded is loaded again when it is next asked for, with no error left unhandled", async () => {
         const { loaded, unhandled } = await page.evaluate(async () => {
             const fetchAsUsual = window.fetch;
-            const failing = new Set(["findkey", "spaceamp"]); // once each: the first, and one loaded ahead
+            // Once each: the first, and one loaded ahead (where no service
+            // worker serves the page: one that does holds them all).
+            const failing = new Set(["findkey", ...(navigator.serviceWorker?.controller ? [] : ["spaceamp"])]);
             const unhandled = [];
             const tell = (event) => unhandled.push(String(event.reason));
             window.addEventListener("unhandledrejection", tell);
@@ -963,6 +1158,9 @@ describe(`the page in ${options.browser}`, () => {
                 "enter the size 2\nenter the element in array\n7\nenter the element in array"],
             ["text beyond ASCII", "#spaceamp:%C3%A9+%E2%82%AC/", "ended",
                 "enter the string\n\u00e9 \u20ac\noriginal string is \u00e9 \u20ac\nnew string is \u00e9&\u20ac"],
+            ["marks of byte order, two at a line's start and one after a letter", "#spaceamp:%EF%BB%BF%EF%BB%BFa%EF%BB%BF+b/",
+                "ended", "enter the string\n\uFEFF\uFEFFa\uFEFF b\noriginal string is \uFEFF\uFEFFa\uFEFF b\n"
+                + "new string is \uFEFF\uFEFFa\uFEFF&b"],
         ];
         for (const [name, hash, wanted, shown] of WRITTEN) {
             test(name, async () => {
@@ -971,19 +1169,26 @@ describe(`the page in ${options.browser}`, () => {
             });
         }
 
+        // (Compact forms made here as the page makes them: raw DEFLATE, then base64url.)
+        const { constants, deflateRawSync } = process.getBuiltinModule("node:zlib");
+        const compact = (program, text) => `#${program}=${deflateRawSync(Buffer.from(text)).toString("base64url")}`;
         const BAD = [
-            // name, fragment, what the status says, the program that opens
-            ["cut short", "#findkey:3/7/4", /cut short/, "findkey"],
-            ["tampered with", "#findkey=Zm9v", /cut short or changed/, "findkey"],
-            ["an unknown program", "#sh:rm+-rf/", /no program of this page: sh/, "findkey"],
-            ["over the bound", `#spaceamp:${"a".repeat(1 << 16)}/`, /over the bound/, "findkey"],
-            ["markup", "#spaceamp:<img src=x onerror=alert(1)>/", /could not be read/, "findkey"],
+            // name, fragment, what the status says of it, the program that opens
+            ["cut short", "#findkey:3/7/4", 'it is cut short: its last line, "4", has no key', "findkey"],
+            ["a % cut short", "#spaceamp:a%4", 'it has "%4" where a % must be followed by two hexadecimal digits', "findkey"],
+            ["tampered with", "#findkey=Zm9v", "its compressed input is cut short or changed", "findkey"],
+            ["an unknown program", "#sh:rm+-rf/", 'it names "sh", not a program of this page', "findkey"],
+            ["over the bound", `#spaceamp:${"a".repeat(1 << 16)}/`, `its input is over the ${INPUT} bytes that a link can give`,
+                "findkey"],
+            // (The browser writes < > and the spaces as %XX; the = it leaves.)
+            ["markup", "#spaceamp:<img src=x onerror=alert(1)>/", 'it has "=", which must be written as %3D', "findkey"],
+            ["a right-to-left override that a compact link holds", compact("spaceamp", "abc\u202Edef/"),
+                "it has U+202E, which must be written as %E2%80%AE", "findkey"],
         ];
         for (const [name, hash, said, opens] of BAD) {
             test(`a link that cannot be read: ${name}; nothing of it runs`, async () => {
                 await openAnew(server.base + hash);
-                assert.match(await told(), said);
-                assert.match(await told(), /^This link could not be read: .*Nothing of it was typed\.$/);
+                assert.equal(await told(), `This link could not be read: ${said}. Nothing of it was typed.`);
                 assert.equal(await text(), opens === "findkey" ? "enter the size" : "enter the string");
                 assert.equal(await page.evaluate(() => document.querySelectorAll("img").length), 0);
             });
@@ -1002,6 +1207,62 @@ describe(`the page in ${options.browser}`, () => {
             });
             await page.waitFor(() => window.dialogues.text() === "enter the size 1\nenter the element in array\n45\n"
                 + "element 45 found at 1 position");
+        });
+
+        test("a compact fragment, then at once a readable one: the readable one runs, and is the link shared", async () => {
+            await page.goto(server.base);
+            await waitFor("reading");
+            // The readable one as soon as the page has begun to read the
+            // compact one (a listener after the page's).
+            await page.evaluate((first, second) => new Promise((resolve) => {
+                window.addEventListener("hashchange", () => resolve(location.hash = second), { once: true });
+                location.hash = first;
+            }), compact("findkey", "3/7/45/9/"), "#findkey:1/45/");
+            assert.equal(await waitFor("ended"), "ended");
+            assert.equal(await text(), "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position");
+            assert.equal(await page.evaluate(() => window.dialogues.link()), `${server.base}#findkey:1/45/`);
+            assert.equal(await page.evaluate(() => location.hash), "#findkey:1/45/");
+        });
+
+        test("marks of byte order typed at a line's start come back from its link", async () => {
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.insertText("\uFEFF\uFEFF");
+            await page.type("a b");
+            await page.press("Enter");
+            await waitFor("ended");
+            const typed = await text();
+            assert.equal(typed, "enter the string\n\uFEFF\uFEFFa b\noriginal string is \uFEFF\uFEFFa b\nnew string is \uFEFF\uFEFFa&b");
+            const address = await page.evaluate(() => window.dialogues.link());
+            assert.equal(address, `${server.base}#spaceamp:%EF%BB%BF%EF%BB%BFa+b/`);
+            assert.equal(await openAnew(address), "ended");
+            assert.equal(await text(), typed);
+        });
+
+        test("a compact link that would inflate to 300 MiB is refused, the browser growing by less than 64 MiB", async () => {
+            // DEFLATE of 1 MiB of a's, ended with no final block, 300 times
+            // over, then an empty final block: about 0.4 MB of link.
+            const piece = deflateRawSync(Buffer.alloc(1 << 20, "a"), { finishFlush: constants.Z_SYNC_FLUSH });
+            const bomb = `#spaceamp=${Buffer.concat([...Array(300).fill(piece), Buffer.from([3, 0])]).toString("base64url")}`;
+            await waitFor("reading", "ended");
+            await programsLoaded();
+            // The most that the browser's processes hold while the page reads it.
+            const before = await browser.memory();
+            let most = before;
+            let refused = false;
+            const sampling = (async () => {
+                while (!refused) most = Math.max(most, await browser.memory());
+            })();
+            await page.evaluate((hash) => {
+                location.hash = hash;
+            }, bomb);
+            await page.waitFor(() => document.getElementById("status").textContent.startsWith("This link"));
+            refused = true;
+            await sampling;
+            most = Math.max(most, await browser.memory());
+            assert.ok(most - before < 64 << 20, `${(most - before) >> 20} MiB more`);
+            assert.equal(await told(),
+                "This link could not be read: its compressed input unpacks to more than a link can give. Nothing of it was typed.");
         });
 
         test("an input too long to share is said to be, and no part of it is shared", async () => {
@@ -1028,18 +1289,29 @@ describe(`the page in ${options.browser}`, () => {
             const want = Buffer.from(`enter the size ${prompt.repeat(count)}element 45 found at ${at} position`, "latin1");
             await start("findkey");
             await waitFor("reading");
-            const before = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
             await page.evaluate((n) => {
                 const lines = [`${n}`];
                 for (let i = 0; i < n; i++) lines.push(String(((i * 7919) % 4001) - 2000));
-                const file = new File([lines.join("\n"), "\n"], "numbers.txt");
+                window.numbers = new File([lines.join("\n"), "\n"], "numbers.txt");
+            }, count);
+            // The resident memory of the browser's processes, from once the
+            // file is made (it is in memory, as one picked from a disk is
+            // not) to the most that it takes while the file is given.
+            const before = await browser.memory();
+            const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+            await page.evaluate(() => {
                 const data = new DataTransfer();
-                data.items.add(file);
+                data.items.add(window.numbers);
+                delete window.numbers;
                 const field = document.getElementById("file");
                 field.files = data.files;
                 field.dispatchEvent(new Event("change"));
-            }, count);
-            await page.waitFor(() => document.body.dataset.state === "ended");
+            });
+            let most = before;
+            while (await state() !== "ended") {
+                most = Math.max(most, await browser.memory());
+                await new Promise((resolve) => setTimeout(resolve, 100));
+            }
             const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
             assert.deepEqual([total, digest], [want.length, crc32(want)]);
             assert.equal(await told(), "findkey ended with exit status 0.");
@@ -1047,7 +1319,8 @@ describe(`the page in ${options.browser}`, () => {
             const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
             assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS, "the transcript's bounds");
             const after = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
-            if (before !== null) assert.ok(after - before < 64 << 20, `${(after - before) >> 20} MiB more`);
+            if (heap !== null) assert.ok(after - heap < 64 << 20, `the JavaScript heap: ${(after - heap) >> 20} MiB more`);
+            if (before !== 0) assert.ok(most - before < 64 << 20, `the browser's processes: ${(most - before) >> 20} MiB more`);
         });
 
         test("a file dropped on the console: spaceamp of a 10 MB line", async () => {
@@ -1074,27 +1347,94 @@ describe(`the page in ${options.browser}`, () => {
         });
 
         test("Save downloads the console's text; Save output standard output's bytes, when all of it is kept", async () => {
+            await page.goto(server.base); // (a transcript that holds all that it was given)
+            await waitFor("reading");
             await start("spaceamp");
             await waitFor("reading");
             await page.type("a b \u00e9");
             await page.press("Enter");
             await waitFor("ended");
             await catchDownloads();
+            // (Said once the file is made.)
+            const said = (words) => page.waitFor((w) => document.getElementById("status").textContent === w, words);
             await page.click("#save");
+            await said("Transcript saved.");
             await page.click("#save-output");
+            await said("Output saved.");
             const [transcript, output] = await downloaded();
             const all = await page.evaluate(() => window.dialogues.text(true));
             assert.match(transcript.name, /^spaceamp-\d{4}-\d\d-\d\dT\d\d-\d\d-\d\d\.txt$/);
             assert.equal(Buffer.from(transcript.bytes).toString("utf8"), `${all}\n`);
             assert.match(output.name, /^spaceamp-.*\.out$/);
             assert.deepEqual(Buffer.from(output.bytes), await stdout());
+
+            // A run of more lines than the transcript keeps: the file and
+            // the status line say how many of the first are no longer held.
+            const lines = () => page.evaluate(() => document.getElementById("transcript").textContent.split("\n").length - 1);
+            // findkey given `n` values, the last 45, as a file: gives the
+            // lines that the transcript held before, and those that the page
+            // adds of its own (the end of the run that the file stopped...).
+            const ones = async (n) => {
+                await start("findkey");
+                await waitFor("reading");
+                const held = await lines();
+                await page.evaluate((count) => {
+                    const data = new DataTransfer();
+                    data.items.add(new File([`${count}\n${"1\n".repeat(count - 1)}45\n`], "ones.txt"));
+                    const field = document.getElementById("file");
+                    field.files = data.files;
+                    field.dispatchEvent(new Event("change"));
+                }, n);
+                await waitFor("ended");
+                return held;
+            };
+            const before = await ones(10);
+            const pages = await lines() - before - 10;
+            const count = 6000;
+            const gone = (await ones(count) + pages + count - LINES).toLocaleString("en-US");
+            await catchDownloads();
+            await page.click("#save");
+            await said(`Transcript saved; its first ${gone} lines are no longer held.`);
+            const [long] = await downloaded();
+            const kept = await page.evaluate(() => window.dialogues.text(true));
+            assert.ok(kept.endsWith(`enter the element in array\nelement 45 found at ${count} position`), kept.slice(-80));
+            assert.equal(Buffer.from(long.bytes).toString("utf8"), `[${gone} earlier lines are no longer held]\n${kept}\n`);
             await flood();
             await page.ctrl("KeyC");
             await waitFor("ended");
             await catchDownloads();
             await page.click("#save-output");
+            await page.waitFor(() => /the page keeps only the last .*cannot be saved/.test(document.getElementById("status").textContent));
             assert.deepEqual(await downloaded(), [], "no part saved as if whole");
-            assert.match(await told(), /the page keeps only the last .*cannot be saved/);
+        });
+
+        test("a line of 30 MB written at once: its end in the transcript, all of it in the output's count and CRC", async () => {
+            // (Six bytes, so that the slices of a megabyte cut the two-byte
+            // character at each of their edges in turn. Characters that the
+            // console's font lacks take the browser seconds to lay out in a
+            // line this long: the cuts of the others are tested without a page.)
+            const unit = "ab c\u00e9";
+            const repeat = 5_000_000;
+            const line = Buffer.from(unit.repeat(repeat));
+            const want = Buffer.concat([Buffer.from("enter the string\noriginal string is "), line,
+                Buffer.from("\nnew string is "), Buffer.from(unit.replaceAll(" ", "&").repeat(repeat)), Buffer.from("\n")]);
+            await start("spaceamp");
+            await waitFor("reading");
+            await page.evaluate((text, n) => {
+                const data = new DataTransfer();
+                data.items.add(new File([text.repeat(n), "\n"], "line.txt"));
+                const field = document.getElementById("file");
+                field.files = data.files;
+                field.dispatchEvent(new Event("change"));
+            }, unit, repeat);
+            await waitFor("ended");
+            const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
+            assert.deepEqual([total, digest], [want.length, crc32(want)]);
+            assert.equal(await told(), "spaceamp ended with exit status 0.");
+            // The transcript holds the last CHARACTERS characters of the output.
+            const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
+            assert.equal(shown.length, CHARACTERS);
+            assert.ok(shown === want.toString("utf8").slice(-CHARACTERS), "the line's end, as written");
         });
 
         test("the page runs no script but its own: an inline one is refused", async () => {

@@ -8,7 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { FileInput, PART } from "../../web/file-input.js";
-import { GIVEN } from "../../web/link.js";
+import { MOST } from "../../web/steps.js";
 import { Run } from "../../web/run.js";
 
 const page = process.env.DIALOGUES_PAGE;
@@ -27,6 +27,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
     let waits = 0;
     let resumed = 0;
     const waiting = []; // whether a read waited when told, and once the turn was handed over
+    const sent = []; // the lines echoed, each with its key
     const run = new Run(name, {
         write: (fd, bytes) => {
             written[fd] += new TextDecoder().decode(bytes);
@@ -42,6 +43,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
             waiting.push(run.waiting);
         },
         resumes: () => resumed++,
+        sent: (text, key) => sent.push(text + key),
     });
     const hand = (line) => {
         run.edit(line.replace(/[\n\x04]$/, ""));
@@ -53,7 +55,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
     assert.equal(run.ended, true);
     assert.deepEqual(outcome, run.outcome);
     assert.deepEqual(waiting, waiting.map((_, i) => i % 2 === 0), "a read waits when told, and goes on when handed a line");
-    return { exit: outcome.status ?? null, stdout: written[1], stderr: written[2], waits, resumed, run };
+    return { exit: outcome.status ?? null, stdout: written[1], stderr: written[2], waits, resumed, run, sent };
 }
 
 const prompt = "enter the element in array\n";
@@ -109,47 +111,61 @@ test("stopped before it began, a program writes nothing", async () => {
     const run = new Run("charsum", { write: () => assert.fail("written"), waits: () => assert.fail("read") });
     run.stop();
     assert.deepEqual(await run.start(program("charsum")), { stopped: true });
-    assert.equal(run.told, "charsum was stopped by Ctrl-C");
+    assert.equal(run.summary, "charsum was stopped by Ctrl-C");
 });
 
 test("how a run ended, in words", async () => {
-    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {} });
-    assert.equal(run.told, "findkey was stopped", "asked while it runs");
+    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {}, sent: () => {} });
+    assert.equal(run.summary, "findkey was stopped", "asked while it runs");
     const said = [];
     const failed = new Run("nothing", { write: (fd, bytes) => void said.push([fd, new TextDecoder().decode(bytes)]) });
-    assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))), { failed: "no such program" });
-    assert.equal(failed.told, "nothing could not run");
+    assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))),
+        { failed: "no such program", loaded: false });
+    assert.equal(failed.summary, "nothing could not be loaded; pick it again to try once more");
     assert.deepEqual(said, [[2, "nothing: no such program\n"]], "said on standard error");
     const ended = await converse("charsum", [], []);
-    assert.equal(ended.run.told, "charsum ended with exit status 0");
+    assert.equal(ended.run.summary, "charsum ended with exit status 0");
 });
 
-test("the steps given are kept, with their keys, up to the bound", async () => {
-    const { run } = await converse("findkey", ["2\n"], ["7\n", "\x04"]);
-    assert.deepEqual(run.given, { steps: ["2\n", "7\n", "\x04"], bytes: 5, whole: true });
+test("the steps given are kept, with their keys, up to the bound, and each is echoed", async () => {
+    const { run, sent } = await converse("findkey", ["2\n"], ["7\n", "\x04"]);
+    assert.deepEqual({ ...run.typed }, { steps: ["2\n", "7\n", "\x04"], bytes: 5, whole: true });
+    assert.deepEqual(sent, run.typed.steps);
     const stopped = await converse("findkey", ["1\n"], []);
-    assert.deepEqual(stopped.run.given.steps, ["1\n", "\x03"], "a Ctrl-C ends them");
+    assert.deepEqual(stopped.run.typed.steps, ["1\n", "\x03"], "a Ctrl-C ends them");
+    assert.deepEqual(stopped.sent, stopped.run.typed.steps);
     // 70 lines of a kilobyte, each read as it comes: more than the bound.
     const { run: long } = await converse("findkey", ["70\n"], Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`));
-    assert.equal(long.given.steps.length, 1 + 65, "the count and the lines that fit");
+    assert.equal(long.typed.steps.length, 1 + 65, "the count and the lines that fit");
     // To the byte: a run given the bound exactly keeps it all.
-    const { run: full } = await converse("spaceamp", [], [`${"y".repeat(GIVEN - 1)}\n`]);
-    assert.deepEqual([full.given.bytes, full.given.whole], [GIVEN, true]);
-    assert.equal(long.given.whole, false, "beyond the bound");
+    const { run: full } = await converse("spaceamp", [], [`${"y".repeat(MOST - 1)}\n`]);
+    assert.deepEqual([full.typed.bytes, full.typed.whole], [MOST, true]);
+    assert.equal(long.typed.whole, false, "beyond the bound");
 });
 
 test("the keys give nothing to a run that reads a file, nor to one that has ended", async () => {
     const file = { read: () => new Uint8Array() };
     const run = new Run("spaceamp", { write: () => {} }, file);
     assert.equal(run.typing, false);
-    assert.deepEqual([run.edit("x"), run.enter(), run.end(), run.given.whole],
+    assert.deepEqual([run.edit("x"), run.enter(), run.end(), run.typed.whole],
         [{ value: "", caret: 0, refused: 0 }, null, null, false]);
     assert.equal((await run.start(program("spaceamp"))).status, 0);
     assert.equal(new TextDecoder().decode(run.stdout.tail()), "enter the string\noriginal string is \nnew string is \n");
 });
 
+test("a dialogue's steps typed again, each as a read waits, give what typing them gave", async () => {
+    const steps = ["3\n", "7 45\n", "9\x04", "\x04"];
+    const typed = await converse("findkey", [], [...steps]);
+    const screen = { write: () => {}, resumes: () => {}, sent: () => {} };
+    const run = new Run("findkey", { ...screen, waits: () => run.type(replay.shift() ?? "\x03") });
+    const replay = [...steps];
+    await run.start(program("findkey"));
+    assert.deepEqual([new TextDecoder().decode(run.stdout.tail()), run.typed.steps], [typed.stdout, steps]);
+    assert.equal(run.outcome.status, 0);
+});
+
 test("output kept: the record of standard output", async () => {
-    const run = new Run("findkey", { write: () => {}, waits: () => run.stop() });
+    const run = new Run("findkey", { write: () => {}, waits: () => run.stop(), sent: () => {} });
     run.edit("1");
     run.enter();
     await run.start(program("findkey"));
@@ -185,18 +201,18 @@ test("findkey given a file: no echo, the end of input after its bytes", async ()
     assert.equal(new TextDecoder().decode(run.stdout.tail()), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
 });
 
-test("the keys' calls: what is kept, Ctrl-U, Enter with the input full, and nothing once ended", async () => {
-    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {} });
+test("the keys' calls: what is held, Ctrl-U, Enter with the input full, and nothing once ended", async () => {
+    const run = new Run("findkey", { write: () => {}, waits: () => {}, resumes: () => {}, sent: () => {} });
     run.edit("abc");
-    assert.equal(run.kept, 3);
-    run.clear();
+    assert.equal(run.unread, 3);
+    run.edit("");
     assert.equal(run.enter(), "", "Ctrl-U took the line back");
-    run.edit("x".repeat(GIVEN)); // (one byte is kept for the newline)
-    assert.equal(run.enter(), "x".repeat(GIVEN - 2));
+    run.edit("x".repeat(MOST)); // (one byte is kept for the newline)
+    assert.equal(run.enter(), "x".repeat(MOST - 2));
     assert.equal(run.enter(), null, "the input is full");
-    assert.equal(run.given.whole, true, "what was refused is not kept");
-    assert.deepEqual(run.given.steps.map((step) => step.length), [1, GIVEN - 1]);
+    assert.equal(run.typed.whole, true, "what was refused is not kept");
+    assert.deepEqual(run.typed.steps.map((step) => step.length), [1, MOST - 1]);
     const { run: ended } = await converse("findkey", ["0\n"]);
     ended.interrupt();
-    assert.deepEqual(ended.given.steps, ["0\n"], "no Ctrl-C kept once it has ended");
+    assert.deepEqual(ended.typed.steps, ["0\n"], "no Ctrl-C kept once it has ended");
 });

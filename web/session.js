@@ -1,0 +1,164 @@
+// The runs of the page's console, one at a time, each from its start to
+// how it ended: the one owner of the run now. A run starts from a button,
+// from the address (a dialogue's link is typed again, a step as each read
+// waits for one) or with a file as its input; a new run stops the one
+// before, which shows nothing more. The status line says that a run
+// started and how it ended, once its last words are on screen (and so a
+// screen reader hears it after them).
+//
+// A dialogue given again may be held at a step: `start` with `upTo`
+// types only so many steps, and `proceed` types more, as a view of the
+// program that steps through it asks.
+//
+// Relies on: run.js for a run, programs.js for the programs, a console
+// (console.js) to show a run and take its keys, a status line
+// (status.js), fragment.js and, for a dialogue's link, link.js; quote.js
+// to name a file.
+import { holdsMore, named } from "./fragment.js";
+import { program } from "./programs.js";
+import { quoted } from "./quote.js";
+import { Run } from "./run.js";
+import { size } from "./status.js";
+
+export class Session {
+    run = null; // the run now, or the last one
+    // Told as a run starts, with its address.
+    onStart = () => {};
+    // Told of the page's state: "running", "reading" (a read waits for the
+    // person to type, and all that the run wrote is on screen) or "ended".
+    onState = () => {};
+
+    #console;
+    #status;
+    #names; // the programs
+    #replay = []; // the steps of a dialogue given again, not yet typed
+    #allowed = 0; // how many of them may be typed before the replay holds
+    #opening = 0; // the open() called last
+
+    constructor(console, status, names) {
+        this.#console = console;
+        this.#status = status;
+        this.#names = names;
+    }
+
+    // Starts `name`. The `steps` of a dialogue given again are typed as its
+    // reads wait for them, the first `upTo` of them until `proceed` says;
+    // `input`, when given, is read in place of the keys (a FileInput, with
+    // the `file` it reads); `address` goes into the address bar.
+    start(name, { steps = [], upTo = Infinity, input = null, file = null, address = `#${name}` } = {}) {
+        const last = this.run;
+        last?.stop();
+        this.#replay = [...steps];
+        this.#allowed = upTo;
+        const run = new Run(name, {
+            // (A run that another has replaced shows nothing more.)
+            write: (fd, bytes) => (this.run === run ? this.#console.write(fd, bytes) : undefined),
+            sent: (line, key) => this.run === run && this.#console.echo(line, key),
+            waits: () => this.run === run && this.#waits(run),
+            resumes: () => {
+                performance.mark("input");
+                this.onState("running");
+            },
+        }, input);
+        this.run = run;
+        this.onStart(run, address);
+        this.onState("running");
+        const shown = input && quoted(file.name, false, 60);
+        this.#console.attach(run, { after: last?.summary, command: input && `${name} < ${shown}` });
+        this.#status.say(input ? `${name} is reading ${shown}.` : `${name} is running.`);
+        const progress = input && setInterval(() => {
+            if (this.run === run) this.#status.show(`${name} is reading ${shown}: ${size(input.given)} of ${size(input.size)} given.`);
+        }, 250);
+        this.#ended(run, run.start(program(name)).finally(() => clearInterval(progress)));
+        return run;
+    }
+
+    // Starts the last run's program again, below what it showed.
+    again() {
+        return this.start(this.run.name);
+    }
+
+    // Lets `count` more steps of the dialogue given again be typed, the
+    // first at once if a read waits for it.
+    proceed(count = 1) {
+        this.#allowed += count;
+        const run = this.run;
+        if (run?.waiting) this.#waits(run);
+    }
+
+    // The steps of the dialogue given again that are still to be typed.
+    get queued() {
+        return [...this.#replay];
+    }
+
+    // Starts what the address's fragment `hash` (location.hash, as it was
+    // when it changed) asks for: a program, and the input to type again. One that cannot be read starts the program
+    // as the page opens, and says what was wrong. The last fragment wins:
+    // an open() overtaken, while it reads its fragment, by a later one or
+    // by a run started, does nothing.
+    async open(hash) {
+        const name = named(hash);
+        if (!holdsMore(hash) && (hash === "" || hash === "#" || this.#names.includes(name))) {
+            return this.start(this.#names.includes(name) ? name : this.#names[0]);
+        }
+        const mine = ++this.#opening;
+        const last = this.run;
+        // (A fragment set while this one is read changes the address at
+        // once, and calls open() only later.)
+        const overtaken = () => mine !== this.#opening || this.run !== last || location.hash !== hash;
+        let asked;
+        try {
+            const { parse } = await import("./link.js");
+            asked = await parse(hash, this.#names);
+        } catch (error) {
+            if (overtaken()) return null;
+            this.start(this.#names.includes(this.run?.name) ? this.run.name : this.#names[0]);
+            this.#status.say(`This link could not be read: ${error.message}. Nothing of it was typed.`);
+            return null;
+        }
+        if (overtaken()) return null;
+        const program = asked.program ?? this.#names[0];
+        return this.start(program, { steps: asked.steps, address: asked.steps.length === 0 ? `#${program}` : hash });
+    }
+
+    // The fragment that gives the run's dialogue again; null, with what it
+    // holds said, when its input cannot be shared.
+    async link() {
+        const run = this.run;
+        if (run === null) return null;
+        if (!run.typed.whole) {
+            this.#status.say(run.file ? "A file given as input cannot be shared as a link."
+                : "This run's input is too long to share as a link.");
+            return null;
+        }
+        const { link } = await import("./link.js");
+        return link(run.name, run.typed.steps);
+    }
+
+    // A read waits: the next step given again is typed, where there is one
+    // and it may be; otherwise the person types, once the screen shows
+    // all that the program wrote.
+    #waits(run) {
+        if (this.#replay.length !== 0 && this.#allowed > 0) {
+            this.#allowed--;
+            return run.type(this.#replay.shift());
+        }
+        this.#console.whenDrawn(() => {
+            if (this.run !== run || !run.waiting) return;
+            performance.mark("prompt"); // User Timing, for whoever measures the page
+            this.onState("reading");
+        });
+    }
+
+    async #ended(run, ending) {
+        await ending;
+        if (this.run !== run) return; // another run took its place
+        performance.mark("end");
+        this.#console.detach();
+        this.#console.whenDrawn(() => {
+            if (this.run !== run) return;
+            this.onState("ended");
+            this.#status.say(`${run.summary}.`);
+        });
+    }
+}
