@@ -6,14 +6,17 @@
 // pages in turn. Two profiles: a phone (a CPU four times slower, a slow 4G
 // link of 150 ms and 1.6 Mbit/s, 375 px wide, touch) and a desktop with no
 // throttling. Prints the median and the spread of the first prompt (the
-// page's "prompt" mark) and of the long tasks before it, and their ratio to
-// the bare page's. Run by hand, never as a test: the figures depend on the
+// page's "prompt" mark), of the time from the page's first paint to it,
+// and of the long tasks before it, and the prompt's ratio to the bare
+// page's; with --before, the same for another build of the page (the one
+// before a change, say), in the same sittings, each page in turn. Run by
+// hand, never as a test: the figures depend on the
 // machine. Relies on: the tests' server (tests/web/serve.mjs) and their
 // flags for Chromium (tests/web/browsers.mjs); puppeteer-core in the given
 // node_modules.
 //
 //   node bench/first-prompt.mjs --page build/web/page --node-modules build/web/npm/node_modules
-//       [--executable /usr/bin/chromium] [--runs 7]
+//       [--before OTHER/page] [--executable /usr/bin/chromium] [--runs 7]
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -25,6 +28,7 @@ import { serve, stopServer } from "../tests/web/serve.mjs";
 const { values: options } = parseArgs({
     options: {
         page: { type: "string" },
+        before: { type: "string" },
         "node-modules": { type: "string" },
         executable: { type: "string", default: "/usr/bin/chromium" },
         runs: { type: "string", default: "7" },
@@ -35,9 +39,11 @@ const here = path.dirname(fileURLToPath(import.meta.url));
 // The page's folder, and the bare page beside it, every file gzipped.
 const server = await serve(path.resolve(options.page), {
     gzip: true,
-    files: { "/bare.html": path.join(here, "page", "bare.html") },
+    // (The page's own wasi.js is in its main.js: the bare page takes the module.)
+    files: { "/bare.html": path.join(here, "page", "bare.html"), "/wasi.js": path.join(here, "..", "web", "wasi.js") },
 });
 const base = server.base;
+const other = options.before && await serve(path.resolve(options.before), { gzip: true });
 
 const puppeteer = createRequire(path.join(path.resolve(options["node-modules"]), "index.js"))("puppeteer-core");
 const browser = await puppeteer.launch({
@@ -74,7 +80,8 @@ async function visit(url, profile) {
             const prompt = performance.getEntriesByName("prompt")[0].startTime;
             const blocking = window.longTasks.filter((task) => task.startTime < prompt)
                 .reduce((sum, task) => sum + task.duration, 0);
-            return { prompt, blocking };
+            const painted = performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? NaN;
+            return { prompt, blocking, afterPaint: prompt - painted };
         });
     } finally {
         await page.close();
@@ -86,19 +93,23 @@ const spread = (values) => `${Math.min(...values).toFixed(0)} to ${Math.max(...v
 
 const runs = Number(options.runs);
 console.log(`first visits, ${runs} of each page in turn, gzipped; times in ms from the start of the navigation`);
+const pages = { page: base, ...(other ? { before: other.base } : {}), bare: `${base}bare.html` };
 for (const [name, profile] of Object.entries(PROFILES)) {
-    const got = { page: [], bare: [] };
+    const got = Object.fromEntries(Object.keys(pages).map((which) => [which, []]));
     for (let i = 0; i < runs; i++) {
-        got.page.push(await visit(base, profile));
-        got.bare.push(await visit(`${base}bare.html`, profile));
+        for (const [which, url] of Object.entries(pages)) got[which].push(await visit(url, profile));
     }
-    const prompt = (which) => got[which].map((v) => v.prompt);
-    const blocking = (which) => got[which].map((v) => v.blocking);
-    console.log(`${name}: first prompt ${median(prompt("page")).toFixed(0)} (${spread(prompt("page"))}), `
-        + `bare page ${median(prompt("bare")).toFixed(0)} (${spread(prompt("bare"))}), `
-        + `ratio ${(median(prompt("page")) / median(prompt("bare"))).toFixed(2)}; `
-        + `long tasks before it ${median(blocking("page")).toFixed(0)} (${spread(blocking("page"))}), `
-        + `bare page ${median(blocking("bare")).toFixed(0)}`);
+    const of = (which, figure) => got[which].map((v) => v[figure]);
+    const bare = median(of("bare", "prompt"));
+    console.log(`${name}: bare page's first prompt ${bare.toFixed(0)} (${spread(of("bare", "prompt"))}), `
+        + `long tasks before it ${median(of("bare", "blocking")).toFixed(0)}`);
+    for (const which of Object.keys(pages).filter((w) => w !== "bare")) {
+        console.log(`  ${which}: first prompt ${median(of(which, "prompt")).toFixed(0)} (${spread(of(which, "prompt"))}), `
+            + `ratio ${(median(of(which, "prompt")) / bare).toFixed(2)}; after its first paint `
+            + `${median(of(which, "afterPaint")).toFixed(0)} (${spread(of(which, "afterPaint"))}); `
+            + `long tasks before it ${median(of(which, "blocking")).toFixed(0)} (${spread(of(which, "blocking"))})`);
+    }
 }
 await browser.close();
 await stopServer(server);
+if (other) await stopServer(other);

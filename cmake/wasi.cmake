@@ -8,6 +8,9 @@ list(APPEND CMAKE_MODULE_PATH ${CMAKE_CURRENT_LIST_DIR})
 
 find_program(CMAKE_CXX_COMPILER NAMES clang++-14 clang++ REQUIRED)
 set(CMAKE_CXX_COMPILER_TARGET wasm32-wasi)
+# C, for the page's textbook programs (web/textbook), which enable it.
+find_program(CMAKE_C_COMPILER NAMES clang-14 clang REQUIRED)
+set(CMAKE_C_COMPILER_TARGET wasm32-wasi)
 set(CMAKE_SYSROOT /usr) # wasi-libc's headers and libraries are under .../wasm32-wasi there
 # The linker is asked to make a program, not to try one out.
 set(CMAKE_TRY_COMPILE_TARGET_TYPE STATIC_LIBRARY)

@@ -1,7 +1,9 @@
-"""The rows of the console tests that the page's browser tests run too, as
-JSON on standard output: [{program, name, input, output, status}], the
-bytes as Latin-1 text. Typed at the page's terminal, each must give the
-same standard output and exit status as on the console."""
+"""The rows of the console tests that the page's browser tests run too, and
+each program's prompts, as JSON on standard output: {rows: [{program,
+name, input, output, status}], prompts: {program: [prompt]}}, the bytes as
+Latin-1 text. Typed at the page's terminal, each row must give the same
+standard output and exit status as on the console; a program waits for
+input only right after one of its prompts."""
 
 import json
 
@@ -43,7 +45,11 @@ def main():
             row = rows[name]  # a row renamed in its table must be renamed here
             chosen.append({"program": program, "name": name, "input": row.input.decode("latin-1"),
                            "output": row.output.decode("latin-1"), "status": row.status})
-    print(json.dumps(chosen, indent=1))
+    prompts = {program: [] for program in harness.programs()}
+    prompts.update(findkey=[test_findkey.ASK, test_findkey.PROMPT], spaceamp=[test_spaceamp.PROMPT])
+    assert [p for p, said in prompts.items() if said] == harness.programs(reads_input=True)
+    print(json.dumps({"rows": chosen, "prompts": {p: [s.decode("latin-1") for s in said] for p, said in prompts.items()}},
+                     indent=1))
 
 
 if __name__ == "__main__":

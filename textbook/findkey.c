@@ -1,5 +1,5 @@
 /* findkey: reads how many numbers follow, then the numbers, and says
-   where the first 45 among them is. */
+   where the first 45 among them is, counted from 1. */
 #include <stdio.h>
 
 int main(void)

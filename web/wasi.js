@@ -13,10 +13,15 @@
 //
 // Relies on: a module whose imports fd_read and fd_write Asyncify made
 // able to wait, and which exports its memory and Asyncify's four calls.
+// A program built on the C library's stdio (the textbook programs of
+// web/textbook) also asks whether a stream is a terminal, and links in a
+// close that it never calls; it may import calls of other modules, which
+// the caller gives (io.imports).
 
 const ERRNO_BADF = 8;
 const ERRNO_NOSYS = 52;
 const ERRNO_SPIPE = 70;
+const FILETYPE_CHARACTER_DEVICE = 2;
 const PAGE = 65536;
 
 // The most of a write handed over at once, unless told otherwise.
@@ -35,6 +40,12 @@ class Exit {
 // bytes are the program's memory, as they are only during the call: what
 // is kept of them is copied). Settles with the exit status, or with null when
 // `signal` stopped the program while it waited, or before it began.
+// `io.imports`, if given, holds the calls of other modules that the
+// program imports, { module: { name(...values) } }: one that gives a
+// promise makes the program wait until it settles (Asyncify must have made
+// that import able to), and the call then gives what the promise gave.
+// `io.memory(memory)`, if given, is told the program's memory before it
+// starts.
 export async function run(module, io, signal, slice = SLICE) {
     let instance;
     let saved = 0; // where Asyncify keeps the suspended program's stack
@@ -111,17 +122,41 @@ export async function run(module, io, signal, slice = SLICE) {
             return 0;
         },
         fd_seek: () => ERRNO_SPIPE,
+        // The three streams are a terminal: a character device, which
+        // cannot seek.
+        fd_fdstat_get(fd, stat) {
+            if (fd > 2) return ERRNO_BADF;
+            const view = memory();
+            view.setUint8(stat, FILETYPE_CHARACTER_DEVICE);
+            view.setUint16(stat + 2, 0, true); // flags
+            view.setBigUint64(stat + 8, 0n, true); // rights
+            view.setBigUint64(stat + 16, 0n, true); // rights that an opened file would inherit
+            return 0;
+        },
+        fd_close: () => ERRNO_BADF, // the streams are the page's to close
         poll_oneoff: () => ERRNO_NOSYS, // reads and writes here wait; they never refuse
         proc_exit(status) {
             throw new Exit(status);
         },
     };
 
-    instance = await WebAssembly.instantiate(module, { wasi_snapshot_preview1: calls });
+    const imports = { wasi_snapshot_preview1: calls };
+    for (const [name, functions] of Object.entries(io.imports ?? {})) {
+        imports[name] = {};
+        for (const [call, given] of Object.entries(functions)) {
+            imports[name][call] = (...values) => {
+                if (resuming) return resumed();
+                const answer = given(...values);
+                return answer instanceof Promise ? suspend(answer) : answer;
+            };
+        }
+    }
+    instance = await WebAssembly.instantiate(module, imports);
     if (signal.aborted) return null; // stopped before it began: it writes nothing
     // A page of its own for the saved stack, below all that the program
     // adds to its memory.
     saved = instance.exports.memory.grow(1) * PAGE;
+    io.memory?.(instance.exports.memory);
     const stopped = new Promise((resolve) => signal.addEventListener("abort", () => resolve(null), { once: true }));
     for (;;) {
         try {

@@ -415,10 +415,10 @@ class WebKitPage {
     // (A page that is being left may not answer: that is asked again.)
     async waitFor(fn, ...args) {
         const until = Date.now() + TIMEOUT;
-        for (let error = null; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
+        for (;; await new Promise((resolve) => setTimeout(resolve, 20))) {
+            let error = null;
             try {
                 if (await this.evaluate(fn, ...args)) return;
-                error = null;
             } catch (thrown) {
                 error = thrown;
             }

@@ -17,7 +17,7 @@ import { constants, deflateRawSync } from "node:zlib";
 
 import { named } from "../../web/fragment.js";
 import { READABLE, SLICE, link, parse, readable } from "../../web/link.js";
-import { MOST, bytesOf } from "../../web/steps.js";
+import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "../../web/steps.js";
 
 const fc = createRequire(path.join(process.env.DIALOGUES_NODE_MODULES, "resolve"))("fast-check");
 const PROGRAMS = JSON.parse(readFileSync(new URL("../../programs.json", import.meta.url), "utf8")).map((p) => p.name);
@@ -317,6 +317,7 @@ test("no fragment reads as steps beyond the bound", async () => {
         const got = await parse(hash, PROGRAMS).catch((error) => error);
         if (got instanceof Error) return;
         assert.ok(total(got.steps) <= MOST, `${total(got.steps)} bytes`);
-        assert.ok(got.steps.every((step) => /^[^\r\n]*[\n\x04\x03]$/.test(step)), "steps as the page makes them");
+        assert.ok(got.steps.every((step) => !/[\r\n]/.test(textOf(step)) && [ENTER, END, INTERRUPT].includes(keyOf(step))),
+            "steps as the page makes them");
     }), { numRuns: 500 });
 });

@@ -46,7 +46,7 @@ async function converse(name, ahead, turns = [], screen = {}) {
         sent: (text, key) => sent.push(text + key),
     });
     const hand = (line) => {
-        run.edit(line.replace(/[\n\x04]$/, ""));
+        run.edit(line.endsWith("\n") || line.endsWith("\x04") ? line.slice(0, -1) : line);
         if (line.endsWith("\n")) run.enter();
         else run.end();
     };

@@ -1,0 +1,30 @@
+/* The calls that the build puts into a textbook program (instrument.py
+   writes them into a copy of it; the file shown is never touched), so
+   that the page can follow the program as it runs: which line is about to
+   run, where each variable lives, and whether an index stays inside its
+   array. trace.c makes them, over the imports of the "textbook" module
+   that the page gives the program (web/tracer.js).
+
+   Relies on: nothing but the C library. */
+#ifndef TEXTBOOK_TRACE_H
+#define TEXTBOOK_TRACE_H
+
+#include <stddef.h>
+
+/* Before each statement: the line (1-based, in the file shown) that is
+   about to run. The page may make the program wait here. */
+void textbook_line(int line);
+
+/* After each declaration: where the variable `name`, of the C type
+   `type` ("int", "char[189]"), lives and how big it is; `initialized` is
+   1 when the declaration gave it a value. Its address has been taken, so
+   the compiler keeps its value in memory, up to date at every call. */
+void textbook_variable(const char *name, const char *type, const void *address, size_t size, int initialized);
+
+/* Around each index into an array of `size` elements at `array`: the
+   index itself, when the element is inside the array. Otherwise the page
+   is told, and the program goes no further, so nothing is written past
+   the array's end. */
+long long textbook_index(long long index, long long size, const void *array);
+
+#endif

@@ -1,0 +1,377 @@
+// Follows a textbook program (textbook/NAME.c, as web/textbook builds it
+// into programs/textbook/NAME.wasm) statement by statement, for the view
+// that shows the program beside its dialogue: the line about to run,
+// whether the program waits for input, and what its variables hold, read
+// from the program's memory. Nothing here knows what a program does: the
+// program tells its lines and where its variables live as it runs.
+//
+//   const tracer = await Tracer.start(module, "3\n");
+//   tracer.state              // where it is paused: see State below
+//   await tracer.step()       // one statement on
+//   await tracer.back()       // one statement back
+//   await tracer.continue()   // on until it waits for input, or ends
+//   await tracer.restart()    // back to its first statement
+//   await tracer.give("7\n")  // more input, as typed: a line with its newline
+//   await tracer.end()        // the end of input (Ctrl-D on an empty line)
+//
+// Each call gives the state once the program has paused again. Calls made
+// before the last one has settled wait for it. A run is decided by its
+// input, so going back is a new run from the start with the same input,
+// to the pause before: no step is kept but the one shown. The input is the
+// same bytes as the console program's reads get, in the same order.
+//
+// A State holds:
+//   step       the pause's number: 1 before the first statement, one more
+//              before each statement after it, and one more at the end
+//   line       the line (1-based, in the file shown) about to run, or
+//              where the program stopped at an array's end; null once it
+//              has ended
+//   waiting    true while a read waits for input that has not been given
+//   ended      true once the program has ended, by itself or at an
+//              array's end
+//   status     the exit status once it has ended by itself, else null
+//   beyond     null, or { name, index, size } when the program was about
+//              to use element `index` of the array `name`, which has
+//              `size` elements (the input needs more room than the
+//              textbook program gave it): it was stopped there instead
+//   variables  [{ name, type, value }] for each variable declared so far,
+//              in the order of their declarations: an int or a char as a
+//              number, an array as an array of them, a char array as its
+//              bytes (0 to 255); what has never been given a value is null
+//   output     the bytes written to standard output so far (Uint8Array)
+//
+// Relies on: wasi.js to run the program; the program's imports from the
+// build (web/textbook/CMakeLists.txt): "textbook" line, variable and
+// beyond (trace.c), and the calls that binaryen's --instrument-memory puts
+// before each load and store ("env"), which tell which bytes of a
+// variable the program has written.
+
+import { run } from "./wasi.js";
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+// How a variable's elements are read: C's type, without its array size.
+const ELEMENTS = {
+    int: { size: 4, get: (view, at) => view.getInt32(at, true) },
+    char: { size: 1, get: (view, at) => view.getInt8(at) },
+};
+
+// What binaryen's --instrument-memory calls before each load and store:
+// the address (given back, unchanged), then the value (the same).
+const same = (id, value) => value;
+const hooks = (stored) => ({
+    load_ptr: (id, bytes, offset, address) => address,
+    load_val_i32: same,
+    load_val_i64: same,
+    load_val_f32: same,
+    load_val_f64: same,
+    store_ptr: (id, bytes, offset, address) => {
+        stored((address + offset) >>> 0, bytes);
+        return address;
+    },
+    store_val_i32: same,
+    store_val_i64: same,
+    store_val_f32: same,
+    store_val_f64: same,
+});
+
+// One run of the program, from its start to the pause `target` (and on,
+// as it is told). `stops(state)` is told each time the run pauses at the
+// target, waits for input, or ends; `failed(error)` if it cannot go on.
+class Pass {
+    #tracer;
+    #memory = null;
+    #controller = new AbortController();
+    #steps = 0; // pauses reached
+    #line = null;
+    #variables = []; // { name, type, address, size, element, count, written }
+    #output = [];
+    #read = 0; // bytes of the input read
+    #go = null; // resumes the program from its pause
+    #reading = null; // the read that waits: { most, give }
+    #held = []; // the variables' bytes as the last pause found them
+
+    // Set by the tracer: told when the pass stops, or fails.
+    stops = () => {};
+    failed = () => {};
+
+    constructor(tracer, target) {
+        this.#tracer = tracer;
+        this.target = target; // the pause to stop at
+        this.ended = false;
+        this.waiting = false;
+    }
+
+    start(module) {
+        const io = {
+            read: (most) => this.#take(most),
+            write: (fd, bytes) => {
+                if (fd === 1) this.#output.push(bytes.slice());
+            },
+            memory: (memory) => (this.#memory = memory),
+            imports: {
+                textbook: {
+                    line: (line) => this.#pause(line),
+                    variable: (name, type, address, size, initialized) =>
+                        this.#declare(this.#string(name), this.#string(type), address, size, initialized),
+                    beyond: (array, index) => this.#beyond(array, Number(index)),
+                },
+                env: hooks((address, bytes) => this.#stored(address, bytes)),
+            },
+        };
+        run(module, io, this.#controller.signal).then(
+            (status) => {
+                if (status === null) return; // stopped: at an array's end, or left for another pass
+                this.#steps++;
+                this.#line = null;
+                this.ended = true;
+                // (Its variables are gone with main: shown as main left them.)
+                this.stops(this.#state({ status }, false));
+            },
+            (error) => this.failed(error),
+        );
+    }
+
+    // Goes on from a pause (not from a read that waits: input does that).
+    resume() {
+        const go = this.#go;
+        this.#go = null;
+        go?.();
+    }
+
+    // The input has more bytes, or has ended: a read that waits takes them.
+    fed() {
+        const { input, closed } = this.#tracer.input;
+        if (this.#reading === null || (this.#read === input.length && !closed)) return;
+        const bytes = this.#take(this.#reading.most);
+        this.waiting = false;
+        const { give } = this.#reading;
+        this.#reading = null;
+        give(bytes);
+    }
+
+    stop() {
+        this.#controller.abort();
+    }
+
+    #pause(line) {
+        this.#steps++;
+        this.#line = line;
+        this.#held = this.#hold();
+        if (this.#steps < this.target) return undefined;
+        return new Promise((resolve) => {
+            this.#go = resolve;
+            this.stops(this.#state());
+        });
+    }
+
+    #take(most) {
+        const { input, closed } = this.#tracer.input;
+        if (this.#read < input.length) {
+            const bytes = input.slice(this.#read, this.#read + most);
+            this.#read += bytes.length;
+            return bytes;
+        }
+        if (closed) return new Uint8Array();
+        return new Promise((give) => {
+            this.#reading = { most, give };
+            this.waiting = true;
+            this.stops(this.#state());
+        });
+    }
+
+    #declare(name, type, address, size, initialized) {
+        const [, kind, count] = /^(\w+)(?:\[(\d+)\])?$/.exec(type);
+        const element = ELEMENTS[kind];
+        const variable = { name, type, address, size, element, count: count === undefined ? null : Number(count) };
+        variable.written = new Uint8Array(size).fill(initialized ? 1 : 0);
+        // Declared again (in a loop): the same variable, a new life.
+        const again = this.#variables.findIndex((known) => known.name === name && known.address === address);
+        if (again >= 0) this.#variables[again] = variable;
+        else this.#variables.push(variable);
+    }
+
+    #stored(address, bytes) {
+        for (const { address: at, size, written } of this.#variables) {
+            if (address < at + size && address + bytes > at) {
+                written.fill(1, Math.max(address - at, 0), Math.min(address + bytes - at, size));
+            }
+        }
+    }
+
+    #beyond(array, index) {
+        const variable = this.#variables.find(({ address, size }) => array >= address && array < address + size);
+        this.#steps++;
+        this.ended = true;
+        this.stops(this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null } }));
+        this.stop();
+        return new Promise(() => {}); // never goes on: the run is stopped
+    }
+
+    #string(address) {
+        const bytes = new Uint8Array(this.#memory.buffer, address);
+        return decoder.decode(bytes.subarray(0, bytes.indexOf(0)));
+    }
+
+    // Each variable with a copy of its bytes, and of which of them have
+    // been given a value.
+    #hold() {
+        const memory = new Uint8Array(this.#memory.buffer);
+        return this.#variables.map((variable) => ({
+            ...variable,
+            bytes: memory.slice(variable.address, variable.address + variable.size),
+            written: variable.written.slice(),
+        }));
+    }
+
+    // What the program holds now, as State (above) has it; its variables
+    // as the last pause found them when `now` is false.
+    #state(more = {}, now = true) {
+        const variables = (now ? this.#hold() : this.#held).map(({ name, type, bytes, element, count, written }) => {
+            const view = new DataView(bytes.buffer);
+            const given = (i) => written.subarray(i * element.size, (i + 1) * element.size).every((byte) => byte === 1);
+            const value = (i) => (given(i) ? element.get(view, i * element.size) : null);
+            if (count === null) return { name, type, value: value(0) };
+            const values = Array.from({ length: count }, (_, i) => value(i));
+            // A char array's bytes: 0 to 255.
+            return { name, type, value: element.size === 1 ? values.map((v) => (v === null ? v : v & 0xff)) : values };
+        });
+        const output = new Uint8Array(this.#output.reduce((sum, part) => sum + part.length, 0));
+        this.#output.reduce((at, part) => (output.set(part, at), at + part.length), 0);
+        return {
+            step: this.#steps,
+            line: this.#line,
+            waiting: this.waiting,
+            ended: this.ended,
+            status: null,
+            beyond: null,
+            variables,
+            output,
+            ...more,
+        };
+    }
+}
+
+export class Tracer {
+    #module;
+    #input = new Uint8Array();
+    #closed = false; // the input has ended
+    #pass = null;
+    #queue = Promise.resolve();
+    state = null;
+
+    constructor(module) {
+        this.#module = module;
+    }
+
+    // Runs `module` (a WebAssembly.Module of programs/textbook/) to its
+    // first statement, with `input` (text or bytes) given ahead.
+    static async start(module, input = "") {
+        const tracer = new Tracer(await module);
+        tracer.#append(input);
+        await tracer.restart();
+        return tracer;
+    }
+
+    // The input given so far, and whether it has ended.
+    get input() {
+        return { input: this.#input, closed: this.#closed };
+    }
+
+    step() {
+        return this.#then(() => {
+            if (this.state.ended) return this.state;
+            if (this.state.waiting) {
+                this.#pass.target = this.state.step + 1; // once the input comes, one statement
+                return this.state;
+            }
+            return this.#to(this.state.step + 1);
+        });
+    }
+
+    back() {
+        return this.#then(() => (this.state.step <= 1 ? this.state : this.#again(this.state.step - 1)));
+    }
+
+    continue() {
+        return this.#then(() => {
+            if (this.state.ended) return this.state;
+            this.#pass.target = Infinity;
+            return this.state.waiting ? this.state : this.#to(Infinity);
+        });
+    }
+
+    restart() {
+        return this.#then(() => this.#again(1));
+    }
+
+    // More input (text, or bytes): a read that waits for it goes on, to the
+    // pause that the last step or continue asked for.
+    give(input) {
+        return this.#then(() => {
+            this.#append(input);
+            return this.#fed();
+        });
+    }
+
+    // The end of input: a read that waits gets it.
+    end() {
+        return this.#then(() => {
+            this.#closed = true;
+            return this.#fed();
+        });
+    }
+
+    #append(input) {
+        if (this.#closed) return; // nothing is read after the end
+        const bytes = typeof input === "string" ? encoder.encode(input) : input;
+        const all = new Uint8Array(this.#input.length + bytes.length);
+        all.set(this.#input);
+        all.set(bytes, this.#input.length);
+        this.#input = all;
+    }
+
+    #fed() {
+        if (!this.state?.waiting) return this.state;
+        const stopped = this.#next(this.#pass);
+        this.#pass.fed();
+        return this.#pass.waiting ? this.state : stopped;
+    }
+
+    // After what was asked before: so that a second click waits for the first.
+    #then(action) {
+        const done = this.#queue.then(action);
+        this.#queue = done.catch(() => {});
+        return done;
+    }
+
+    // On from where the program is, to the pause `target`.
+    #to(target) {
+        const stopped = this.#next(this.#pass);
+        this.#pass.target = target;
+        this.#pass.resume();
+        return stopped;
+    }
+
+    // A new run from the start, to the pause `target`.
+    #again(target) {
+        this.#pass?.stop();
+        this.#pass = new Pass(this, target);
+        const stopped = this.#next(this.#pass);
+        this.#pass.start(this.#module);
+        return stopped;
+    }
+
+    // The state at the pass's next stop, once it is the state shown.
+    #next(pass) {
+        return new Promise((resolve, reject) => {
+            pass.stops = (state) => {
+                if (this.#pass !== pass) return;
+                this.state = state;
+                resolve(state);
+            };
+            pass.failed = reject;
+        });
+    }
+}
