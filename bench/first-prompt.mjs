@@ -43,16 +43,21 @@ const server = await serve(path.resolve(options.page), {
     files: { "/bare.html": path.join(here, "page", "bare.html"), "/wasi.js": path.join(here, "..", "web", "wasi.js") },
 });
 const base = server.base;
-const other = options.before && await serve(path.resolve(options.before), { gzip: true });
+const other = options.before && (await serve(path.resolve(options.before), { gzip: true }));
 
 const puppeteer = createRequire(path.join(path.resolve(options["node-modules"]), "index.js"))("puppeteer-core");
 const browser = await puppeteer.launch({
-    executablePath: options.executable, headless: true, args: CHROMIUM_ARGS,
+    executablePath: options.executable,
+    headless: true,
+    args: CHROMIUM_ARGS,
 });
 
 const PROFILES = {
-    phone: { cpu: 4, network: { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 },
-        viewport: { width: 375, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 } },
+    phone: {
+        cpu: 4,
+        network: { download: 1.6e6 / 8, upload: 750e3 / 8, latency: 150 },
+        viewport: { width: 375, height: 740, isMobile: true, hasTouch: true, deviceScaleFactor: 2 },
+    },
     desktop: { cpu: 1, network: null, viewport: { width: 1000, height: 800 } },
 };
 
@@ -67,8 +72,10 @@ async function visit(url, profile) {
         await page.emulateNetworkConditions(profile.network);
         await page.evaluateOnNewDocument(() => {
             window.longTasks = [];
-            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries()))
-                .observe({ type: "longtask", buffered: true });
+            new PerformanceObserver((list) => window.longTasks.push(...list.getEntries())).observe({
+                type: "longtask",
+                buffered: true,
+            });
         });
         await page.goto(url);
         for (const until = Date.now() + 60_000; ;) {
@@ -78,7 +85,8 @@ async function visit(url, profile) {
         }
         return page.evaluate(() => {
             const prompt = performance.getEntriesByName("prompt")[0].startTime;
-            const blocking = window.longTasks.filter((task) => task.startTime < prompt)
+            const blocking = window.longTasks
+                .filter((task) => task.startTime < prompt)
                 .reduce((sum, task) => sum + task.duration, 0);
             const painted = performance.getEntriesByName("first-contentful-paint")[0]?.startTime ?? NaN;
             return { prompt, blocking, afterPaint: prompt - painted };
@@ -101,13 +109,17 @@ for (const [name, profile] of Object.entries(PROFILES)) {
     }
     const of = (which, figure) => got[which].map((v) => v[figure]);
     const bare = median(of("bare", "prompt"));
-    console.log(`${name}: bare page's first prompt ${bare.toFixed(0)} (${spread(of("bare", "prompt"))}), `
-        + `long tasks before it ${median(of("bare", "blocking")).toFixed(0)}`);
+    console.log(
+        `${name}: bare page's first prompt ${bare.toFixed(0)} (${spread(of("bare", "prompt"))}), ` +
+            `long tasks before it ${median(of("bare", "blocking")).toFixed(0)}`,
+    );
     for (const which of Object.keys(pages).filter((w) => w !== "bare")) {
-        console.log(`  ${which}: first prompt ${median(of(which, "prompt")).toFixed(0)} (${spread(of(which, "prompt"))}), `
-            + `ratio ${(median(of(which, "prompt")) / bare).toFixed(2)}; after its first paint `
-            + `${median(of(which, "afterPaint")).toFixed(0)} (${spread(of(which, "afterPaint"))}); `
-            + `long tasks before it ${median(of(which, "blocking")).toFixed(0)} (${spread(of(which, "blocking"))})`);
+        console.log(
+            `  ${which}: first prompt ${median(of(which, "prompt")).toFixed(0)} (${spread(of(which, "prompt"))}), ` +
+                `ratio ${(median(of(which, "prompt")) / bare).toFixed(2)}; after its first paint ` +
+                `${median(of(which, "afterPaint")).toFixed(0)} (${spread(of(which, "afterPaint"))}); ` +
+                `long tasks before it ${median(of(which, "blocking")).toFixed(0)} (${spread(of(which, "blocking"))})`,
+        );
     }
 }
 await browser.close();

@@ -59,7 +59,10 @@ try {
         // The link of 10,000 values, made as Copy link makes it, and its replay.
         const link = await page.evaluate(async (lines) => {
             const { link: make } = await import(new URL("link.js", location.href));
-            return make("findkey", lines.map((line) => `${line}\n`));
+            return make(
+                "findkey",
+                lines.map((line) => `${line}\n`),
+            );
         }, values(10_000));
         console.log(`link of 10,000 values: ${link.length} characters after the page's address`);
         await page.goto("about:blank");
@@ -109,13 +112,17 @@ try {
         });
         const output = await page.evaluate(() => window.dialogues.output());
         const from = Date.now();
-        const native = execFileSync("node", ["--no-warnings", path.resolve("wasi/run.mjs"), options.wasm],
-            { input: await import("node:fs").then((fs) => fs.readFileSync(file)), maxBuffer: 1 << 27 });
+        const native = execFileSync("node", ["--no-warnings", path.resolve("wasi/run.mjs"), options.wasm], {
+            input: await import("node:fs").then((fs) => fs.readFileSync(file)),
+            maxBuffer: 1 << 27,
+        });
         const wasi = Date.now() - from;
         const { crc32 } = await import("node:zlib");
-        console.log(`findkey, 2,000,000 values as a file: ${took.toFixed(0)} ms in the page, the longest task `
-            + `${longest.toFixed(0)} ms; wasi/run.mjs ${wasi} ms (${(took / wasi).toFixed(2)}x); output `
-            + `${output.total === native.length && output.crc32 === crc32(native) ? "the same" : "DIFFERENT"} (${native.length} bytes)`);
+        console.log(
+            `findkey, 2,000,000 values as a file: ${took.toFixed(0)} ms in the page, the longest task ` +
+                `${longest.toFixed(0)} ms; wasi/run.mjs ${wasi} ms (${(took / wasi).toFixed(2)}x); output ` +
+                `${output.total === native.length && output.crc32 === crc32(native) ? "the same" : "DIFFERENT"} (${native.length} bytes)`,
+        );
     }
 
     if (parts.has("heap")) {
@@ -144,7 +151,9 @@ try {
             });
             return most;
         });
-        console.log(`findkey, a 100 MB file: the JavaScript heap at most ${(heap / 2 ** 20).toFixed(1)} MiB above its start`);
+        console.log(
+            `findkey, a 100 MB file: the JavaScript heap at most ${(heap / 2 ** 20).toFixed(1)} MiB above its start`,
+        );
     }
 
     // A file picked from disk, as a person picks one, given to `program`;
@@ -156,8 +165,12 @@ try {
         await page.goto(server.base);
         await page.waitFor(() => document.body.dataset.state === "reading");
         await page.click(`[data-program="${program}"]`);
-        await page.waitFor((name) => document.getElementById("about").textContent.startsWith(`${name} `)
-            && document.body.dataset.state === "reading", program);
+        await page.waitFor(
+            (name) =>
+                document.getElementById("about").textContent.startsWith(`${name} `) &&
+                document.body.dataset.state === "reading",
+            program,
+        );
         await new Promise((resolve) => setTimeout(resolve, 1000));
         await page.evaluate(() => {
             window.longest = [];
@@ -169,16 +182,23 @@ try {
         let most = 0;
         const from = Date.now();
         await (await page.page.$("#file")).uploadFile(file);
-        while (await page.evaluate(() => document.body.dataset.state) !== "ended") {
-            most = Math.max(most, await browser.memory() - base);
+        while ((await page.evaluate(() => document.body.dataset.state)) !== "ended") {
+            most = Math.max(most, (await browser.memory()) - base);
             await new Promise((resolve) => setTimeout(resolve, 100));
         }
         const took = Date.now() - from;
         await new Promise((resolve) => setTimeout(resolve, 200));
         return {
-            most, took,
+            most,
+            took,
             // (The three longest tasks.)
-            longest: await page.evaluate(() => window.longest.sort((a, b) => b - a).slice(0, 3).join(", ") || "none"),
+            longest: await page.evaluate(
+                () =>
+                    window.longest
+                        .sort((a, b) => b - a)
+                        .slice(0, 3)
+                        .join(", ") || "none",
+            ),
             end: await page.evaluate(() => window.dialogues.text().slice(-24)),
             output: await page.evaluate(() => window.dialogues.output()),
             told: await page.evaluate(() => document.getElementById("status").textContent),
@@ -202,9 +222,11 @@ try {
         await new Promise((resolve) => out.end(resolve));
         const size = (await import("node:fs")).statSync(file).size;
         const run = await given("findkey", file);
-        console.log(`findkey, 10,000,000 values from a file of ${(size / 1e6).toFixed(0)} MB: the browser's processes at `
-            + `most ${mib(run.most)} above their start; ${run.took} ms, the longest tasks ${run.longest} ms; `
-            + `${run.output.total} bytes of output; ${JSON.stringify(run.told)}`);
+        console.log(
+            `findkey, 10,000,000 values from a file of ${(size / 1e6).toFixed(0)} MB: the browser's processes at ` +
+                `most ${mib(run.most)} above their start; ${run.took} ms, the longest tasks ${run.longest} ms; ` +
+                `${run.output.total} bytes of output; ${JSON.stringify(run.told)}`,
+        );
     }
 
     if (parts.has("line")) {
@@ -219,17 +241,21 @@ try {
         fs.closeSync(fd);
         // What spaceamp writes: the prompt, the line, and the line with each space an &.
         let crc = crc32("enter the string\noriginal string is ");
-        for (let at = 0; at < size; at += block.length) crc = crc32(block.subarray(0, Math.min(block.length, size - at)), crc);
+        for (let at = 0; at < size; at += block.length)
+            crc = crc32(block.subarray(0, Math.min(block.length, size - at)), crc);
         crc = crc32("\nnew string is ", crc);
         const replaced = Buffer.from(block.toString("latin1").replaceAll(" ", "&"), "latin1");
-        for (let at = 0; at < size; at += block.length) crc = crc32(replaced.subarray(0, Math.min(block.length, size - at)), crc);
+        for (let at = 0; at < size; at += block.length)
+            crc = crc32(replaced.subarray(0, Math.min(block.length, size - at)), crc);
         crc = crc32("\n", crc);
         const total = "enter the string\noriginal string is \nnew string is \n".length + 2 * size;
         const run = await given("spaceamp", file);
         const same = run.output.total === total && run.output.crc32 === crc;
-        console.log(`spaceamp, a line of ${(size / 1e6).toFixed(0)} MB from a file: ${run.took} ms, the longest tasks `
-            + `${run.longest} ms, the browser's processes at most ${mib(run.most)} above their start; output `
-            + `${same ? "the same" : "DIFFERENT"}; the transcript ends ${JSON.stringify(run.end)}; ${JSON.stringify(run.told)}`);
+        console.log(
+            `spaceamp, a line of ${(size / 1e6).toFixed(0)} MB from a file: ${run.took} ms, the longest tasks ` +
+                `${run.longest} ms, the browser's processes at most ${mib(run.most)} above their start; output ` +
+                `${same ? "the same" : "DIFFERENT"}; the transcript ends ${JSON.stringify(run.end)}; ${JSON.stringify(run.told)}`,
+        );
     }
 } finally {
     await browser.close();

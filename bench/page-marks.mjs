@@ -39,13 +39,16 @@ try {
     const { first, turns } = await page.evaluate(() => {
         const marks = performance.getEntriesByType("mark");
         const prompts = marks.filter((mark) => mark.name === "prompt");
-        const turns = marks.flatMap((mark, i) => mark.name === "input" && marks[i + 1]?.name === "prompt"
-            ? [marks[i + 1].startTime - mark.startTime] : []);
+        const turns = marks.flatMap((mark, i) =>
+            mark.name === "input" && marks[i + 1]?.name === "prompt" ? [marks[i + 1].startTime - mark.startTime] : [],
+        );
         return { first: prompts[0].startTime, turns: turns.sort((a, b) => a - b) };
     });
-    console.log(`${options.browser}: first prompt ${first.toFixed(0)} ms after the page was asked for; `
-        + `Enter to the next prompt: median ${turns[turns.length >> 1].toFixed(1)} ms, `
-        + `most ${turns.at(-1).toFixed(1)} ms, over ${turns.length} lines`);
+    console.log(
+        `${options.browser}: first prompt ${first.toFixed(0)} ms after the page was asked for; ` +
+            `Enter to the next prompt: median ${turns[turns.length >> 1].toFixed(1)} ms, ` +
+            `most ${turns.at(-1).toFixed(1)} ms, over ${turns.length} lines`,
+    );
 } finally {
     await browser.close();
     server.close();

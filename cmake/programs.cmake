@@ -4,6 +4,7 @@
 # CMakeLists.txt before project(), it sets:
 #   DIALOGUES_LISTED       the file's text, for string(JSON)
 #   DIALOGUES_PROGRAMS     the names, in the file's order
+#   DIALOGUES_ABOUT        the line that describes each, in the same order
 #   DIALOGUES_READING      those that read standard input
 #   DIALOGUES_NOT_READING  those that read none
 #   DIALOGUES_NAMED        the names as a sentence gives them: "a, b and c"
@@ -15,12 +16,18 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${listed})
 string(JSON count LENGTH "${DIALOGUES_LISTED}")
 math(EXPR last "${count} - 1")
 set(DIALOGUES_PROGRAMS)
+set(DIALOGUES_ABOUT)
 set(DIALOGUES_READING)
 set(DIALOGUES_NOT_READING)
 foreach(i RANGE ${last})
     string(JSON program GET "${DIALOGUES_LISTED}" ${i} name)
     string(JSON reads GET "${DIALOGUES_LISTED}" ${i} reads_input)
+    string(JSON about GET "${DIALOGUES_LISTED}" ${i} about)
+    if(about MATCHES ";")
+        message(FATAL_ERROR "programs.json: ${program}'s line holds a ;, which a CMake list cannot")
+    endif()
     list(APPEND DIALOGUES_PROGRAMS ${program})
+    list(APPEND DIALOGUES_ABOUT "${about}")
     if(reads)
         list(APPEND DIALOGUES_READING ${program})
     else()

@@ -82,7 +82,11 @@ export class Announcer {
     // as it came.
     describe() {
         if (document.activeElement === this.#field) return;
-        const prompt = this.#output.split("\n").filter((line) => line.trim() !== "").at(-1) ?? "";
+        const prompt =
+            this.#output
+                .split("\n")
+                .filter((line) => line.trim() !== "")
+                .at(-1) ?? "";
         if (this.#prompt.textContent !== prompt) this.#prompt.textContent = prompt;
     }
 }

@@ -26,14 +26,23 @@ const LATER = ["./link.js", "./file-input.js", "./exchange.js", "./saving.js"];
 const OWN = ["./picker.js", "./programs.js", ...LATER];
 
 const common = {
-    bundle: true, format: "esm", minify: true, sourcemap: true, sourcesContent: true,
-    absWorkingDir: here, outdir: path.resolve(page), logLevel: "warning", legalComments: "none",
+    bundle: true,
+    format: "esm",
+    minify: true,
+    sourcemap: true,
+    sourcesContent: true,
+    absWorkingDir: here,
+    outdir: path.resolve(page),
+    logLevel: "warning",
+    legalComments: "none",
 };
 await build({ ...common, entryPoints: ["main.js"], external: OWN });
 await build({ ...common, entryPoints: ["picker.js", ...LATER], external: OWN });
 // (Made by the build, it imports the modules here as if it were here.)
 await build({
-    ...common, external: OWN,
+    ...common,
+    external: OWN,
     stdin: { contents: await readFile(programs, "utf8"), resolveDir: here, sourcefile: "programs.js" },
-    outfile: path.join(path.resolve(page), "programs.js"), outdir: undefined,
+    outfile: path.join(path.resolve(page), "programs.js"),
+    outdir: undefined,
 });

@@ -43,14 +43,18 @@ export class Console {
         const field = (this.field = this.form.querySelector("input"));
         this.#transcript = new Transcript(box.querySelector("[role=log]"), box);
         const prompt = document.getElementById(field.getAttribute("aria-describedby"));
-        this.#announcer = new Announcer(box.querySelector("[aria-live=polite]"), prompt, field,
-            () => this.#transcript.schedule());
+        this.#announcer = new Announcer(box.querySelector("[aria-live=polite]"), prompt, field, () =>
+            this.#transcript.schedule(),
+        );
         this.#transcript.onFrame = (pieces) => {
             this.#announcer.drawn(pieces);
             this.#fit();
         };
         this.#transcript.onFrameEnd = () => this.#announcer.say();
-        this.form.addEventListener("submit", (event) => { event.preventDefault(); this.#enter(); });
+        this.form.addEventListener("submit", (event) => {
+            event.preventDefault();
+            this.#enter();
+        });
         field.addEventListener("keydown", (event) => this.#key(event));
         field.addEventListener("input", (event) => {
             if (event.isComposing) return;
@@ -69,8 +73,10 @@ export class Console {
             this.#putIn(text);
         };
         field.addEventListener("paste", (event) => putIn(event, event.clipboardData?.getData("text/plain") ?? ""));
-        field.addEventListener("beforeinput", (event) => event.cancelable
-            && putIn(event, event.data ?? event.dataTransfer?.getData("text/plain") ?? ""));
+        field.addEventListener(
+            "beforeinput",
+            (event) => event.cancelable && putIn(event, event.data ?? event.dataTransfer?.getData("text/plain") ?? ""),
+        );
         // A tap or click on the console types there, unless it selected text.
         box.addEventListener("click", () => {
             if (document.activeElement !== field && getSelection().isCollapsed) field.focus({ preventScroll: true });
@@ -104,7 +110,11 @@ export class Console {
     // line being typed, each line's trailing blanks dropped.
     text(all = false) {
         const typed = this.#run?.typing ? this.field.value : "";
-        return (this.#transcript.text(all) + typed).split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
+        return (this.#transcript.text(all) + typed)
+            .split("\n")
+            .map((line) => line.trimEnd())
+            .join("\n")
+            .trimEnd();
     }
 
     // What the program wrote to `fd`, as Transcript.write takes it.
@@ -203,8 +213,8 @@ export class Console {
     #say(refused, taken = 0) {
         const number = (n) => n.toLocaleString("en-US");
         const characters = (n) => `${number(n)} character${n === 1 ? "" : "s"}`;
-        const words = taken === 0 ? `${characters(refused)} refused`
-            : `${characters(taken)} taken, ${number(refused)} refused`;
+        const words =
+            taken === 0 ? `${characters(refused)} refused` : `${characters(taken)} taken, ${number(refused)} refused`;
         this.#transcript.queue("note", `${this.#transcript.atLineStart ? "" : "\n"}[input full: ${words}]\n`);
         this.onRefused(`The input is full: ${words}.`);
     }

@@ -154,7 +154,12 @@ function base64url(bytes) {
 function* fromBase64url(text) {
     const characters = (SLICE / 3) * 4;
     for (let at = 0; at < text.length; at += characters) {
-        const binary = atob(text.slice(at, at + characters).replace(/-/g, "+").replace(/_/g, "/"));
+        const binary = atob(
+            text
+                .slice(at, at + characters)
+                .replace(/-/g, "+")
+                .replace(/_/g, "/"),
+        );
         const bytes = new Uint8Array(binary.length);
         for (let i = 0; i < binary.length; i++) bytes[i] = binary.charCodeAt(i);
         yield bytes;
@@ -216,7 +221,6 @@ export async function link(program, steps) {
     return `#${program}:${body}`;
 }
 
-
 // What a fragment asks for: { program, steps }, with `program` one of
 // `programs` (null for a fragment that names none); throws an Error that
 // says what is wrong with it.
@@ -226,8 +230,10 @@ export async function parse(hash, programs) {
     if (program === undefined) {
         const name = /^#([a-z]+)/.exec(hash)?.[1];
         if (name === undefined) throw new Error(`it begins with ${quoted(hash)} where a program's name must be`);
-        throw new Error(`it has ${quoted(near(hash, name.length + 1, 1))} after ${quoted(name)}, `
-            + "where only : or = can follow a program's name");
+        throw new Error(
+            `it has ${quoted(near(hash, name.length + 1, 1))} after ${quoted(name)}, ` +
+                "where only : or = can follow a program's name",
+        );
     }
     if (!programs.includes(program)) {
         throw new Error(`it names ${quoted(program)}, not a program of this page`);
@@ -235,8 +241,10 @@ export async function parse(hash, programs) {
     if (form !== "=") return { program, steps: stepsOf(body ?? "") };
     const stranger = body.search(/[^A-Za-z0-9_-]/);
     if (stranger !== -1) {
-        throw new Error(`it has ${quoted(near(body, stranger, 1))} in its compressed input, `
-            + "which holds only letters, digits, - and _");
+        throw new Error(
+            `it has ${quoted(near(body, stranger, 1))} in its compressed input, ` +
+                "which holds only letters, digits, - and _",
+        );
     }
     let text;
     try {

@@ -64,7 +64,10 @@ for (const button of buttons) button.addEventListener("click", () => session.sta
 again.addEventListener("click", () => session.again());
 // A press on these leaves the focus where it was, so that a phone's
 // keyboard stays up while they are tapped.
-for (const [button, act] of [[endInput, () => screen.endInput()], [stop, () => screen.interrupt()]]) {
+for (const [button, act] of [
+    [endInput, () => screen.endInput()],
+    [stop, () => screen.interrupt()],
+]) {
     button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", act);
 }
@@ -80,7 +83,7 @@ element("share").addEventListener("click", async () => {
     const address = await shared();
     if (address === null) return;
     const { copy } = await import("./exchange.js");
-    status.say(await copy(address) ? "Link copied." : `Copy this link: ${address}`);
+    status.say((await copy(address)) ? "Link copied." : `Copy this link: ${address}`);
 });
 
 // A file opened or dropped on the console: the program's input.

@@ -90,8 +90,9 @@ export class Run {
         const outcome = this.outcome ?? {};
         return outcome.failed !== undefined
             ? `${this.name} could not ${outcome.loaded ? "run" : "be loaded; pick it again to try once more"}`
-            : outcome.status !== undefined ? `${this.name} ended with exit status ${outcome.status}`
-                : `${this.name} was stopped${outcome.stopped ? " by Ctrl-C" : ""}`;
+            : outcome.status !== undefined
+              ? `${this.name} ended with exit status ${outcome.status}`
+              : `${this.name} was stopped${outcome.stopped ? " by Ctrl-C" : ""}`;
     }
 
     // Whether a read waits for the person to type.

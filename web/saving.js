@@ -18,9 +18,15 @@ export function saveTranscript(console, run, status) {
     const count = `${lines.toLocaleString("en-US")} ${lines === 1 ? "line" : "lines"}`;
     const next = partial ? " and the start of the next" : "";
     const verb = lines === 1 && !partial ? "is" : "are";
-    const [mark, saved] = lines !== 0
-        ? [`[${count.replace(" ", " earlier ")}${next} ${verb} no longer held]`, `its first ${count}${next} ${verb}`]
-        : partial ? ["[the start of this line is no longer held]", "the start of its first line is"] : [null, null];
+    const [mark, saved] =
+        lines !== 0
+            ? [
+                  `[${count.replace(" ", " earlier ")}${next} ${verb} no longer held]`,
+                  `its first ${count}${next} ${verb}`,
+              ]
+            : partial
+              ? ["[the start of this line is no longer held]", "the start of its first line is"]
+              : [null, null];
     download(`${run.name}-${stamp()}.txt`, `${mark === null ? "" : `${mark}\n`}${console.text(true)}\n`);
     status.say(saved === null ? "Transcript saved." : `Transcript saved; ${saved} no longer held.`);
 }
@@ -29,8 +35,10 @@ export function saveTranscript(console, run, status) {
 export function saveOutput(run, status) {
     const out = run.stdout;
     if (out.kept < out.total) {
-        status.say(`${run.name} wrote ${size(out.total)}; the page keeps only the last ${size(out.kept)}, `
-            + "so the whole output cannot be saved.");
+        status.say(
+            `${run.name} wrote ${size(out.total)}; the page keeps only the last ${size(out.kept)}, ` +
+                "so the whole output cannot be saved.",
+        );
         return;
     }
     download(`${run.name}-${stamp()}.out`, out.tail());

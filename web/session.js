@@ -50,26 +50,38 @@ export class Session {
         last?.stop();
         this.#replay = [...steps];
         this.#allowed = upTo;
-        const run = new Run(name, {
-            // (A run that another has replaced shows nothing more.)
-            write: (fd, bytes) => (this.run === run ? this.#console.write(fd, bytes) : undefined),
-            sent: (line, key) => this.run === run && this.#console.echo(line, key),
-            waits: () => this.run === run && this.#waits(run),
-            resumes: () => {
-                performance.mark("input");
-                this.onState("running");
+        const run = new Run(
+            name,
+            {
+                // (A run that another has replaced shows nothing more.)
+                write: (fd, bytes) => (this.run === run ? this.#console.write(fd, bytes) : undefined),
+                sent: (line, key) => this.run === run && this.#console.echo(line, key),
+                waits: () => this.run === run && this.#waits(run),
+                resumes: () => {
+                    performance.mark("input");
+                    this.onState("running");
+                },
             },
-        }, input);
+            input,
+        );
         this.run = run;
         this.onStart(run, address);
         this.onState("running");
         const shown = input && quoted(file.name, false, 60);
         this.#console.attach(run, { after: last?.summary, command: input && `${name} < ${shown}` });
         this.#status.say(input ? `${name} is reading ${shown}.` : `${name} is running.`);
-        const progress = input && setInterval(() => {
-            if (this.run === run) this.#status.show(`${name} is reading ${shown}: ${size(input.given)} of ${size(input.size)} given.`);
-        }, 250);
-        this.#ended(run, run.start(program(name)).finally(() => clearInterval(progress)));
+        const progress =
+            input &&
+            setInterval(() => {
+                if (this.run === run)
+                    this.#status.show(
+                        `${name} is reading ${shown}: ${size(input.given)} of ${size(input.size)} given.`,
+                    );
+            }, 250);
+        this.#ended(
+            run,
+            run.start(program(name)).finally(() => clearInterval(progress)),
+        );
         return run;
     }
 
@@ -127,8 +139,11 @@ export class Session {
         const run = this.run;
         if (run === null) return null;
         if (!run.typed.whole) {
-            this.#status.say(run.file ? "A file given as input cannot be shared as a link."
-                : "This run's input is too long to share as a link.");
+            this.#status.say(
+                run.file
+                    ? "A file given as input cannot be shared as a link."
+                    : "This run's input is too long to share as a link.",
+            );
             return null;
         }
         const { link } = await import("./link.js");

@@ -27,5 +27,5 @@ export class Status {
 }
 
 // A count of bytes as a person reads it.
-export const size = (bytes) => bytes < 1000 ? `${bytes} bytes`
-    : bytes < 1e6 ? `${(bytes / 1e3).toFixed(1)} kB` : `${(bytes / 1e6).toFixed(1)} MB`;
+export const size = (bytes) =>
+    bytes < 1000 ? `${bytes} bytes` : bytes < 1e6 ? `${(bytes / 1e3).toFixed(1)} kB` : `${(bytes / 1e6).toFixed(1)} MB`;

@@ -187,8 +187,14 @@ export class Transcript {
     write(fd, bytes) {
         if (bytes.length !== 0) {
             const from = this.#store.add(bytes);
-            this.#push({ kind: fd === 2 ? "error" : "output", fd, from, to: from + bytes.length,
-                newlines: newlineBytes(bytes), characters: least(bytes.length) });
+            this.#push({
+                kind: fd === 2 ? "error" : "output",
+                fd,
+                from,
+                to: from + bytes.length,
+                newlines: newlineBytes(bytes),
+                characters: least(bytes.length),
+            });
         }
         // (The task queued at a slice's start ends it, once the program waits.)
         if (this.#slice === null) task(() => (this.#slice = null));

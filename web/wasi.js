@@ -60,8 +60,11 @@ export async function run(module, io, signal, slice = SLICE) {
     // The buffers that an iovec array at `iovs` names.
     const buffers = (iovs, count) => {
         const view = memory();
-        return Array.from({ length: count }, (_, i) => new Uint8Array(view.buffer,
-            view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true)));
+        return Array.from(
+            { length: count },
+            (_, i) =>
+                new Uint8Array(view.buffer, view.getUint32(iovs + 8 * i, true), view.getUint32(iovs + 8 * i + 4, true)),
+        );
     };
     // Called in an import: suspends the program until `promise` settles,
     // then calls the import again, with `resuming` set.

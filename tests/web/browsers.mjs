@@ -19,8 +19,14 @@ const TIMEOUT = 20_000; // for anything the page should do at once
 // Chromium as root, and with nothing of its own to fetch: this machine's
 // network is closed, and the page must need none. (Lighthouse's audits and
 // the benches start Chromium with these too.)
-export const CHROMIUM_ARGS = ["--no-sandbox", "--disable-gpu", "--disable-background-networking",
-    "--disable-component-update", "--disable-sync", "--no-first-run"];
+export const CHROMIUM_ARGS = [
+    "--no-sandbox",
+    "--disable-gpu",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+    "--no-first-run",
+];
 
 // What each engine cannot be made to do here, and why.
 export const CANNOT = {
@@ -31,14 +37,16 @@ export const CANNOT = {
         paste: "Firefox gives a scripted paste event no clipboard data",
         installability: "only Chromium reports why a page cannot be installed",
         accessibility: "only Chromium's protocol gives the accessibility tree here",
-        update: "in Firefox driven here, a new build's worker stays waiting for as long as the tab that showed "
-            + "the old build is open, whatever it shows next, and the driver keeps one tab",
+        update:
+            "in Firefox driven here, a new build's worker stays waiting for as long as the tab that showed " +
+            "the old build is open, whatever it shows next, and the driver keeps one tab",
     },
     webkit: {
         touch: "WebKitGTK emulates no touch screen: the page is tested at a phone's width with a mouse",
         composition: "WebKit's WebDriver has no call that composes text as an input method does",
-        lines: "WebKit's WebDriver has no call that inserts text as a keyboard's suggestion does, and the scripted "
-            + "insertion that stands for it turns newlines into spaces before the page is told of it",
+        lines:
+            "WebKit's WebDriver has no call that inserts text as a keyboard's suggestion does, and the scripted " +
+            "insertion that stands for it turns newlines into spaces before the page is told of it",
         installability: "only Chromium reports why a page cannot be installed",
         accessibility: "only Chromium's protocol gives the accessibility tree here",
         requests: "WebDriver does not tell the requests that a page makes",
@@ -132,8 +140,13 @@ class PuppeteerPage {
     // device's pixel ratio.
     viewport(width, height, phone = false) {
         const mobile = phone && this.name === "chromium";
-        return this.page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile,
-            deviceScaleFactor: mobile ? 2 : 1 });
+        return this.page.setViewport({
+            width,
+            height,
+            isMobile: mobile,
+            hasTouch: mobile,
+            deviceScaleFactor: mobile ? 2 : 1,
+        });
     }
 
     evaluate(fn, ...args) {
@@ -192,8 +205,11 @@ class PuppeteerPage {
         const session = await this.page.createCDPSession();
         // (With a pause between the steps, as a person's input method makes.)
         for (const step of steps) {
-            await session.send("Input.imeSetComposition", { text: step, selectionStart: step.length,
-                selectionEnd: step.length });
+            await session.send("Input.imeSetComposition", {
+                text: step,
+                selectionStart: step.length,
+                selectionEnd: step.length,
+            });
             await new Promise((resolve) => setTimeout(resolve, 50));
         }
         await session.send("Input.insertText", { text });
@@ -217,8 +233,15 @@ class PuppeteerPage {
         await session.detach();
         const byId = new Map(nodes.map((node) => [node.nodeId, node]));
         const read = (node) => [
-            ...(node.ignored ? [] : [{ role: node.role?.value, name: node.name?.value ?? "",
-                description: node.description?.value ?? "" }]),
+            ...(node.ignored
+                ? []
+                : [
+                      {
+                          role: node.role?.value,
+                          name: node.name?.value ?? "",
+                          description: node.description?.value ?? "",
+                      },
+                  ]),
             ...(node.childIds ?? []).flatMap((id) => (byId.has(id) ? read(byId.get(id)) : [])),
         ];
         return read(nodes[0]);
@@ -232,14 +255,19 @@ class PuppeteerPage {
 // WebKit through the W3C WebDriver protocol, over plain HTTP.
 class WebKit {
     static async launch(executable) {
-        const display = await startProcess("Xvfb", ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            /^(\d+)\n/);
+        const display = await startProcess(
+            "Xvfb",
+            ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+            /^(\d+)\n/,
+        );
         const xvfb = display.child;
         const port = 4400 + (process.pid % 1000);
         let driver;
         try {
-            driver = spawn(executable, [`--port=${port}`, "--host=127.0.0.1"],
-                { env: { ...process.env, DISPLAY: `:${display.match[1]}` }, stdio: "ignore" });
+            driver = spawn(executable, [`--port=${port}`, "--host=127.0.0.1"], {
+                env: { ...process.env, DISPLAY: `:${display.match[1]}` },
+                stdio: "ignore",
+            });
             const browser = new WebKit(xvfb, driver, `http://127.0.0.1:${port}`);
             await browser.startSession();
             return browser;
@@ -270,17 +298,23 @@ class WebKit {
             }
         }
         const { sessionId } = await this.command("POST", "/session", {
-            capabilities: { alwaysMatch: { "webkitgtk:browserOptions": {
-                binary: process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
-                args: ["--automation"],
-            }, pageLoadStrategy: "none" } }, // a page that loads slowly is looked at as it loads
+            capabilities: {
+                alwaysMatch: {
+                    "webkitgtk:browserOptions": {
+                        binary: process.env.MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser",
+                        args: ["--automation"],
+                    },
+                    pageLoadStrategy: "none",
+                },
+            }, // a page that loads slowly is looked at as it loads
         });
         this.session = `/session/${sessionId}`;
     }
 
     async command(method, route, body) {
         const response = await fetch(this.url + route, {
-            method, headers: { "Content-Type": "application/json" },
+            method,
+            headers: { "Content-Type": "application/json" },
             body: body === undefined ? undefined : JSON.stringify(body),
         });
         const { value } = await response.json();
@@ -309,9 +343,21 @@ class WebKit {
 }
 
 // WebDriver's codes for the keys that are not characters.
-const KEYS = { Enter: "\uE007", Backspace: "\uE003", Escape: "\uE00C", Tab: "\uE004", Control: "\uE009",
-    Shift: "\uE008", End: "\uE010", Home: "\uE011", ArrowLeft: "\uE012", ArrowUp: "\uE013", ArrowRight: "\uE014",
-    ArrowDown: "\uE015", Delete: "\uE017" };
+const KEYS = {
+    Enter: "\uE007",
+    Backspace: "\uE003",
+    Escape: "\uE00C",
+    Tab: "\uE004",
+    Control: "\uE009",
+    Shift: "\uE008",
+    End: "\uE010",
+    Home: "\uE011",
+    ArrowLeft: "\uE012",
+    ArrowUp: "\uE013",
+    ArrowRight: "\uE014",
+    ArrowDown: "\uE015",
+    Delete: "\uE017",
+};
 
 // MiniBrowser's window is never narrower than its toolbar: a page narrower
 // than that is shown in a frame of the size asked, alone in the window.
@@ -331,8 +377,11 @@ class WebKitPage {
     async loaded(navigate, parsed = false) {
         await this.evaluate(() => void (window.leaving = true)).catch(() => {});
         await navigate();
-        await this.waitFor((only) => !window.leaving && document.readyState !== "loading"
-            && (only || document.readyState === "complete"), parsed);
+        await this.waitFor(
+            (only) =>
+                !window.leaving && document.readyState !== "loading" && (only || document.readyState === "complete"),
+            parsed,
+        );
     }
 
     async goto(url, parsed = false) {
@@ -343,15 +392,29 @@ class WebKitPage {
         // default-src then refuses the frame.)
         const holder = /^https?:/.test(url) ? new URL(FRAME, url).href : "about:blank";
         await this.loaded(() => this.run("POST", "/url", { url: holder }));
-        await this.evaluate((src, [width, height]) => {
-            document.body.style.margin = "0";
-            const frame = document.body.appendChild(document.createElement("iframe"));
-            Object.assign(frame.style, { border: "0", display: "block", width: `${width}px`, height: `${height}px` });
-            frame.src = src;
-        }, url, this.frame);
+        await this.evaluate(
+            (src, [width, height]) => {
+                document.body.style.margin = "0";
+                const frame = document.body.appendChild(document.createElement("iframe"));
+                Object.assign(frame.style, {
+                    border: "0",
+                    display: "block",
+                    width: `${width}px`,
+                    height: `${height}px`,
+                });
+                frame.src = src;
+            },
+            url,
+            this.frame,
+        );
         await this.run("POST", "/frame", { id: 0 });
-        await this.waitFor((only) => location.href !== "about:blank" && document.readyState !== "loading"
-            && (only || document.readyState === "complete"), parsed);
+        await this.waitFor(
+            (only) =>
+                location.href !== "about:blank" &&
+                document.readyState !== "loading" &&
+                (only || document.readyState === "complete"),
+            parsed,
+        );
     }
 
     // Opens `url` and waits only for it to be parsed, not for its scripts:
@@ -415,35 +478,50 @@ class WebKitPage {
     // (A page that is being left may not answer: that is asked again.)
     async waitFor(fn, ...args) {
         const until = Date.now() + TIMEOUT;
-        for (;; await new Promise((resolve) => setTimeout(resolve, 20))) {
+        for (; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
             let error = null;
             try {
                 if (await this.evaluate(fn, ...args)) return;
             } catch (thrown) {
                 error = thrown;
             }
-            if (Date.now() > until) throw new Error(`Waited ${TIMEOUT} ms for ${fn}${error ? `: ${error.message}` : ""}`);
+            if (Date.now() > until)
+                throw new Error(`Waited ${TIMEOUT} ms for ${fn}${error ? `: ${error.message}` : ""}`);
         }
     }
 
     keys(values) {
-        return this.run("POST", "/actions", { actions: [{ type: "key", id: "keyboard",
-            actions: values.map(([type, value]) => ({ type, value })) }] });
+        return this.run("POST", "/actions", {
+            actions: [{ type: "key", id: "keyboard", actions: values.map(([type, value]) => ({ type, value })) }],
+        });
     }
 
     type(text) {
-        return this.keys([...text].flatMap((c) => [["keyDown", c], ["keyUp", c]]));
+        return this.keys(
+            [...text].flatMap((c) => [
+                ["keyDown", c],
+                ["keyUp", c],
+            ]),
+        );
     }
 
     press(key) {
         const value = KEYS[key] ?? key;
-        return this.keys([["keyDown", value], ["keyUp", value]]);
+        return this.keys([
+            ["keyDown", value],
+            ["keyUp", value],
+        ]);
     }
 
     // A key pressed with Control (or another modifier) held.
     ctrl(key, modifier = "Control") {
         const c = KEYS[key] ?? key.replace(/^Key/, "").toLowerCase();
-        return this.keys([["keyDown", KEYS[modifier]], ["keyDown", c], ["keyUp", c], ["keyUp", KEYS[modifier]]]);
+        return this.keys([
+            ["keyDown", KEYS[modifier]],
+            ["keyDown", c],
+            ["keyUp", c],
+            ["keyUp", KEYS[modifier]],
+        ]);
     }
 
     async click(selector) {

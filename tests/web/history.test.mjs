@@ -21,14 +21,25 @@ const down = (typing) => ({ key: "Down", typing });
 const CASES = [
     // name, steps, shown
     ["nothing typed before: nothing to recall", [up("x"), down("x")], [null, null]],
-    ["Up gives the last line, then the one before, and stays at the first", ["3", "7", up("4"), up(), up()], ["7", "3", "3"]],
-    ["Down past the last gives back the line being typed", ["3", "7", up("4"), up(), down(), down()], ["7", "3", "7", "4"]],
+    [
+        "Up gives the last line, then the one before, and stays at the first",
+        ["3", "7", up("4"), up(), up()],
+        ["7", "3", "3"],
+    ],
+    [
+        "Down past the last gives back the line being typed",
+        ["3", "7", up("4"), up(), down(), down()],
+        ["7", "3", "7", "4"],
+    ],
     ["Down before any Up goes nowhere", ["3", down("4")], [null]],
     ["an empty line is not kept", ["3", "", up()], ["3"]],
     ["the same line twice is kept once", ["3", "3", up(), up()], ["3", "3"]],
     ["the same line apart is kept again", ["3", "7", "3", up(), up(), up()], ["3", "7", "3"]],
-    ["the same line twice after others: the last kept once", ["1", "2", "3", "3", up(), up(), up(), up()],
-        ["3", "2", "1", "1"]],
+    [
+        "the same line twice after others: the last kept once",
+        ["1", "2", "3", "3", up(), up(), up(), up()],
+        ["3", "2", "1", "1"],
+    ],
     ["a line handed over ends the browsing", ["3", "7", up("a"), "9", up("b"), down()], ["7", "9", "b"]],
 ];
 

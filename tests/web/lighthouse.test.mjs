@@ -39,7 +39,10 @@ const HELD = ["accessibility", "best-practices", "seo"];
 const MOST_SHIFT = 0.01;
 const TIMINGS = ["first-contentful-paint", "largest-contentful-paint", "total-blocking-time", "speed-index"];
 
-for (const [form, config] of [["mobile", undefined], ["desktop", desktop]]) {
+for (const [form, config] of [
+    ["mobile", undefined],
+    ["desktop", desktop],
+]) {
     test(`Lighthouse's ${form} audit`, { timeout: 300_000 }, async (t) => {
         const server = await serve(path.resolve(options.page));
         const profile = await mkdtemp(path.join(tmpdir(), "lighthouse-"));
@@ -48,12 +51,19 @@ for (const [form, config] of [["mobile", undefined], ["desktop", desktop]]) {
             const { lhr } = await lighthouse(server.base, { port: chrome.port, logLevel: "error" }, config);
             const score = (name) => Math.round(lhr.categories[name].score * 100);
             const shift = lhr.audits["cumulative-layout-shift"].numericValue;
-            t.diagnostic(`performance ${score("performance")}; ${TIMINGS.map((name) =>
-                `${name} ${lhr.audits[name].displayValue}`).join(", ")}; layout shift ${shift}`);
+            t.diagnostic(
+                `performance ${score("performance")}; ${TIMINGS.map(
+                    (name) => `${name} ${lhr.audits[name].displayValue}`,
+                ).join(", ")}; layout shift ${shift}`,
+            );
             for (const name of HELD) {
                 const failed = Object.values(lhr.audits)
-                    .filter((audit) => audit.score !== null && audit.score < 1 &&
-                        lhr.categories[name].auditRefs.some((ref) => ref.id === audit.id && ref.weight > 0))
+                    .filter(
+                        (audit) =>
+                            audit.score !== null &&
+                            audit.score < 1 &&
+                            lhr.categories[name].auditRefs.some((ref) => ref.id === audit.id && ref.weight > 0),
+                    )
                     .map((audit) => audit.id);
                 assert.equal(score(name), 100, `${name}: ${failed.join(", ")}`);
             }
@@ -62,12 +72,23 @@ for (const [form, config] of [["mobile", undefined], ["desktop", desktop]]) {
             const policy = lhr.audits["csp-xss"];
             assert.ok(policy, "Lighthouse checks the policy");
             const high = (policy.details?.items ?? []).filter((item) => item.severity === "High");
-            assert.deepEqual(high.map((item) => JSON.stringify(item.description)), [], "the policy's findings");
-            t.diagnostic(`policy: ${(policy.details?.items ?? []).map((item) => `${item.severity}: ${JSON.stringify(item.description)}`)
-                .join("; ") || "no finding"}`);
+            assert.deepEqual(
+                high.map((item) => JSON.stringify(item.description)),
+                [],
+                "the policy's findings",
+            );
+            t.diagnostic(
+                `policy: ${
+                    (policy.details?.items ?? [])
+                        .map((item) => `${item.severity}: ${JSON.stringify(item.description)}`)
+                        .join("; ") || "no finding"
+                }`,
+            );
             const shifts = lhr.audits["layout-shifts"]?.details?.items ?? [];
-            assert.ok(shift < MOST_SHIFT, `layout shift ${shift}: ${shifts.map((item) =>
-                `${item.score} at ${item.node?.snippet}`).join("; ")}`);
+            assert.ok(
+                shift < MOST_SHIFT,
+                `layout shift ${shift}: ${shifts.map((item) => `${item.score} at ${item.node?.snippet}`).join("; ")}`,
+            );
         } finally {
             await chrome.kill();
             await stopServer(server);

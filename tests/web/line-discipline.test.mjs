@@ -24,7 +24,8 @@ function play(steps, { bound, most = 100 } = {}) {
         if (bound !== undefined) assert.ok(discipline.kept <= bound, `${discipline.kept} bytes kept`);
     }
     const reads = [];
-    for (let bytes; (bytes = discipline.read(most)) !== null;) reads.push(bytes.length === 0 ? "EOF" : decoder.decode(bytes));
+    for (let bytes; (bytes = discipline.read(most)) !== null;)
+        reads.push(bytes.length === 0 ? "EOF" : decoder.decode(bytes));
     assert.equal(discipline.kept, bytes(discipline.typed), "all but the line being typed is read");
     return { reads, handed, refused };
 }
@@ -80,8 +81,12 @@ const BOUNDED = [
     ["2- and 3-byte characters count as 2 and 3", ["aé", "aé€", "aé€é", "Enter"], 1, ["aé€\n"]],
     ["a character that does not fit whole is refused whole", ["abcde€", "Enter"], 1, ["abcde\n"]],
     ["4-byte characters count as 4", ["\u{1F600}\u{1F600}", "Enter"], 1, ["\u{1F600}\n"]],
-    ["no character is split at the edges of what went in", ["\u{1F600}", "\u{1F600}\u{1F601}", "Enter"], 1,
-        ["\u{1F600}\n"]],
+    [
+        "no character is split at the edges of what went in",
+        ["\u{1F600}", "\u{1F600}\u{1F601}", "Enter"],
+        1,
+        ["\u{1F600}\n"],
+    ],
     ["after the first refused, the rest is refused too", ["abcde€ab"], 3, []],
     ["lines not yet read count", ["abc", "Enter", "defgh", "Enter"], 2, ["abc\n", "def\n"]],
     ["with the bound full, Enter is refused", ["abc", "Enter", "def", "Enter", "Enter"], 0, ["abc\n", "def\n"]],
@@ -143,11 +148,21 @@ const EDITS = [
     // these bounds leave room for the whole one alone.)
     ["a character for another sharing its first unit", 7, ["a\u{1F600}b", "a\u{1F601}b"], "a\u{1F601}b", 0],
     ["a character for another sharing its last unit", 5, ["\u{1F600}", "\u{1FA00}"], "\u{1FA00}", 0],
-    ["a character put in before one that shares the last unit of the one it replaces", 5,
-        ["\u{1F600}", "y\u{1FA00}"], "y", 1],
+    [
+        "a character put in before one that shares the last unit of the one it replaces",
+        5,
+        ["\u{1F600}", "y\u{1FA00}"],
+        "y",
+        1,
+    ],
     ["a character put in before another beyond the BMP", 6, ["\u{1F600}", "x\u{1F600}"], "x\u{1F600}", 0],
-    ["a character put in between two beyond the BMP", 9, ["\u{1F600}\u{1F600}", "\u{1F600}y\u{1F600}"],
-        "\u{1F600}\u{1F600}", 1],
+    [
+        "a character put in between two beyond the BMP",
+        9,
+        ["\u{1F600}\u{1F600}", "\u{1F600}y\u{1F600}"],
+        "\u{1F600}\u{1F600}",
+        1,
+    ],
 ];
 
 for (const [name, bound, steps, typed, refused] of EDITS) {
@@ -163,7 +178,15 @@ for (const [name, bound, steps, typed, refused] of EDITS) {
 // Each character counts its UTF-8 bytes, at each edge of their sizes: with
 // 12 bytes of room (a bound of 13, one kept for the newline), 13 of them
 // go in as far as they fit.
-const SIZES = [["\x7f", 1], ["\x80", 2], ["\u07ff", 2], ["\u0800", 3], ["\uffff", 3], ["\u{10000}", 4], ["\u{10ffff}", 4]];
+const SIZES = [
+    ["\x7f", 1],
+    ["\x80", 2],
+    ["\u07ff", 2],
+    ["\u0800", 3],
+    ["\uffff", 3],
+    ["\u{10000}", 4],
+    ["\u{10ffff}", 4],
+];
 for (const [c, size] of SIZES) {
     test(`U+${c.codePointAt(0).toString(16).toUpperCase().padStart(4, "0")} counts ${size} bytes`, () => {
         const discipline = new LineDiscipline(13);

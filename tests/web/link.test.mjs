@@ -43,7 +43,12 @@ const CASES = [
     ["the form's own marks, as text", "spaceamp", ["/!~+% #&=\n"], "#spaceamp:%2F%21%7E%2B%25+%23%26%3D/"],
     ["multi-byte text", "spaceamp", ["\u00e9 \u20ac \u{1F600}\n"], "#spaceamp:%C3%A9+%E2%82%AC+%F0%9F%98%80/"],
     ["NUL and other control bytes", "spaceamp", ["\0\x01\x04\x1b\x7f\t\n"], "#spaceamp:%00%01%04%1B%7F%09/"],
-    ["a readable form at its length", "spaceamp", [`${"a".repeat(READABLE - 1)}\n`], `#spaceamp:${"a".repeat(READABLE - 1)}/`],
+    [
+        "a readable form at its length",
+        "spaceamp",
+        [`${"a".repeat(READABLE - 1)}\n`],
+        `#spaceamp:${"a".repeat(READABLE - 1)}/`,
+    ],
     ["a longer one that compresses", "spaceamp", [`${"a".repeat(READABLE)}\n`], /^#spaceamp=[A-Za-z0-9_-]+$/],
     ["the whole bound", "findkey", whole, /^#findkey=[A-Za-z0-9_-]+$/],
 ];
@@ -75,53 +80,98 @@ const refusal = (hash) => parse(hash, PROGRAMS).catch((error) => error);
 const BAD = [
     // name, fragment, what is said
     ["cut short in a step", "#findkey:3/7/4", 'it is cut short: its last line, "4", has no key'],
-    ["cut short in a long line, its end quoted", `#findkey:3/${"1234567890".repeat(3)}`,
-        'it is cut short: its last line, "…12345678901234567890", has no key'],
+    [
+        "cut short in a long line, its end quoted",
+        `#findkey:3/${"1234567890".repeat(3)}`,
+        'it is cut short: its last line, "…12345678901234567890", has no key',
+    ],
     ["cut short in a %XX", "#spaceamp:a%2", 'it has "%2" where a % must be followed by two hexadecimal digits'],
-    ["a % before what is not hexadecimal", "#spaceamp:a%G1/",
-        'it has "%G1" where a % must be followed by two hexadecimal digits'],
-    ["a % before a bidirectional control, from a compact form", compact("spaceamp", "%\u202E1/"),
-        'it has "%" U+202E "1" where a % must be followed by two hexadecimal digits'],
+    [
+        "a % before what is not hexadecimal",
+        "#spaceamp:a%G1/",
+        'it has "%G1" where a % must be followed by two hexadecimal digits',
+    ],
+    [
+        "a % before a bidirectional control, from a compact form",
+        compact("spaceamp", "%\u202E1/"),
+        'it has "%" U+202E "1" where a % must be followed by two hexadecimal digits',
+    ],
     ["bytes that are not UTF-8", "#spaceamp:%C3/", 'it has "%C3", bytes that are not UTF-8 text'],
-    ["a sequence cut short after a character", "#spaceamp:%C3%A9%E2%82b/",
-        'it has "%E2%82", bytes that are not UTF-8 text'],
+    [
+        "a sequence cut short after a character",
+        "#spaceamp:%C3%A9%E2%82b/",
+        'it has "%E2%82", bytes that are not UTF-8 text',
+    ],
     ["a lone continuation byte", "#spaceamp:%C3%A9%82%41/", 'it has "%82", bytes that are not UTF-8 text'],
-    ["a newline inside a step", "#spaceamp:a%0Ab/",
-        'it has "%0A", a line break, inside a line: a line ends with / for Enter instead'],
-    ["a carriage return, in small letters", "#spaceamp:a%0db/",
-        'it has "%0d", a line break, inside a line: a line ends with / for Enter instead'],
-    ["a newline as it is, from a compact form", compact("spaceamp", "a\nb/"),
-        "it has U+000A, a line break, inside a line: a line ends with / for Enter instead"],
+    [
+        "a newline inside a step",
+        "#spaceamp:a%0Ab/",
+        'it has "%0A", a line break, inside a line: a line ends with / for Enter instead',
+    ],
+    [
+        "a carriage return, in small letters",
+        "#spaceamp:a%0db/",
+        'it has "%0d", a line break, inside a line: a line ends with / for Enter instead',
+    ],
+    [
+        "a newline as it is, from a compact form",
+        compact("spaceamp", "a\nb/"),
+        "it has U+000A, a line break, inside a line: a line ends with / for Enter instead",
+    ],
     ["a step after Ctrl-C", "#findkey:1~2/", 'it has "2/" after its ~ (Ctrl-C), which must come last'],
     ["text after Ctrl-C with no key", "#findkey:1~2", 'it has "2" after its ~ (Ctrl-C), which must come last'],
     ["a space as it is", "#findkey:3 7/", `${SAID('" "')}+`],
     ["a character that the form has not", "#spaceamp:a=b/", `${SAID('"="')}%3D`],
     ["a right-to-left override, from a compact form", compact("spaceamp", "a\u202Eb/"), `${SAID("U+202E")}%E2%80%AE`],
-    ["a mark of byte order at the start of a compact form", compact("spaceamp", "\uFEFFa/"),
-        `${SAID("U+FEFF")}%EF%BB%BF`],
+    [
+        "a mark of byte order at the start of a compact form",
+        compact("spaceamp", "\uFEFFa/"),
+        `${SAID("U+FEFF")}%EF%BB%BF`,
+    ],
     ["an isolate of direction, from a compact form", compact("spaceamp", "\u2067x/"), `${SAID("U+2067")}%E2%81%A7`],
     ["a separator of lines, from a compact form", compact("spaceamp", "\u2028/"), `${SAID("U+2028")}%E2%80%A8`],
     ["a space that does not break, from a compact form", compact("spaceamp", "\u00A0/"), `${SAID("U+00A0")}%C2%A0`],
-    ["a mark that would sit on the quote, from a compact form", compact("spaceamp", "\u0301/"),
-        `${SAID("U+0301")}%CC%81`],
+    [
+        "a mark that would sit on the quote, from a compact form",
+        compact("spaceamp", "\u0301/"),
+        `${SAID("U+0301")}%CC%81`,
+    ],
     ["a quote, from a compact form", compact("spaceamp", '"/'), `${SAID("U+0022")}%22`],
-    ["a letter of a right-to-left script, from a compact form", compact("spaceamp", "\u05D0/"),
-        `${SAID('"\u05D0"')}%D7%90`],
+    [
+        "a letter of a right-to-left script, from a compact form",
+        compact("spaceamp", "\u05D0/"),
+        `${SAID('"\u05D0"')}%D7%90`,
+    ],
     ["half of a surrogate pair", "#spaceamp:a\uD800/", "it has U+D800, half of a character's UTF-16, which is no text"],
     ["an unknown program", "#ls:1/", 'it names "ls", not a program of this page'],
-    ["an unknown program of a long name", `#${"abcdefghij".repeat(3)}:1/`,
-        'it names "abcdefghijabcdefghij…", not a program of this page'],
-    ["no program at all", "#:3/", "it begins with \"#:3/\" where a program's name must be"],
-    ["a mark after the name that is no form", "#findkey!3/",
-        "it has \"!\" after \"findkey\", where only : or = can follow a program's name"],
-    ["a second #", "##findkey:3/", "it begins with \"##findkey:3/\" where a program's name must be"],
-    ["no program, and a long start", `#${"\u202E".repeat(3)}${"<".repeat(30)}`,
-        `it begins with "#" U+202E U+202E U+202E "${"<".repeat(16)}…" where a program's name must be`],
+    [
+        "an unknown program of a long name",
+        `#${"abcdefghij".repeat(3)}:1/`,
+        'it names "abcdefghijabcdefghij…", not a program of this page',
+    ],
+    ["no program at all", "#:3/", 'it begins with "#:3/" where a program\'s name must be'],
+    [
+        "a mark after the name that is no form",
+        "#findkey!3/",
+        'it has "!" after "findkey", where only : or = can follow a program\'s name',
+    ],
+    ["a second #", "##findkey:3/", 'it begins with "##findkey:3/" where a program\'s name must be'],
+    [
+        "no program, and a long start",
+        `#${"\u202E".repeat(3)}${"<".repeat(30)}`,
+        `it begins with "#" U+202E U+202E U+202E "${"<".repeat(16)}…" where a program's name must be`,
+    ],
     ["a compact form changed", "#findkey=AAAA", "its compressed input is cut short or changed"],
-    ["a compact form of bytes that are not UTF-8", fragmentOf("findkey", deflateRawSync(Buffer.from([0xc3, 0x2f]))),
-        "its compressed input is cut short or changed"],
-    ["a compact form with a stranger's character", "#findkey=ab.c",
-        'it has "." in its compressed input, which holds only letters, digits, - and _'],
+    [
+        "a compact form of bytes that are not UTF-8",
+        fragmentOf("findkey", deflateRawSync(Buffer.from([0xc3, 0x2f]))),
+        "its compressed input is cut short or changed",
+    ],
+    [
+        "a compact form with a stranger's character",
+        "#findkey=ab.c",
+        'it has "." in its compressed input, which holds only letters, digits, - and _',
+    ],
     ["over the bound", `#spaceamp:${"a".repeat(MOST)}/`, OVER],
 ];
 for (const [name, hash, said] of BAD) {
@@ -147,7 +197,10 @@ test("the fragment of today's page, and none", async () => {
 });
 
 test("a compact form that inflates past any readable form the bound holds is refused as it inflates", async () => {
-    const bomb = await link("spaceamp", Array.from({ length: 1 << 20 }, () => "\n"));
+    const bomb = await link(
+        "spaceamp",
+        Array.from({ length: 1 << 20 }, () => "\n"),
+    );
     assert.ok(bomb.length < 4096, `${bomb.length} characters`);
     await assert.rejects(parse(bomb, PROGRAMS), /unpacks to more than a link can give/);
 });
@@ -257,8 +310,11 @@ test("compact forms of every length across the edges of the first two slices, wh
         for (let cut = -3; cut <= 3; cut++) {
             const whole = fragmentOf("spaceamp", storedBlock(readable([`${"b".repeat(edge)}\n`])));
             const hash = whole.slice(0, "#spaceamp=".length + (edge / SLICE) * characters + cut);
-            await assert.rejects(parse(hash, PROGRAMS), { message: "its compressed input is cut short or changed" },
-                `cut ${cut} from the edge`);
+            await assert.rejects(
+                parse(hash, PROGRAMS),
+                { message: "its compressed input is cut short or changed" },
+                `cut ${cut} from the edge`,
+            );
         }
     }
 });
@@ -293,31 +349,72 @@ const one = (unit) => fc.string({ unit, minLength: 1, maxLength: 1 });
 // marks of byte order (one or more, at a step's start or not), the
 // replacement character and noncharacters, controls of direction, and
 // characters beyond the 16 bits.
-const SPECIAL = ["\uFEFF", "\uFEFF\uFEFF", "\uFFFE", "\uFFFF", "\uFFFD", "\u200B", "\u200D", "\u200E", "\u202E",
-    "\u2066", "\u061C", "\u2028", "\u0085", "\u00A0", "\u0301", "\u{10FFFF}", "\u{1F600}"];
-const text = fc.string({ unit: fc.oneof(fc.constantFrom("/", "!", "~", "+", "%", " ", "\0", "\x04"), one("grapheme"),
-    one("binary-ascii"), fc.constantFrom(...SPECIAL)) })
+const SPECIAL = [
+    "\uFEFF",
+    "\uFEFF\uFEFF",
+    "\uFFFE",
+    "\uFFFF",
+    "\uFFFD",
+    "\u200B",
+    "\u200D",
+    "\u200E",
+    "\u202E",
+    "\u2066",
+    "\u061C",
+    "\u2028",
+    "\u0085",
+    "\u00A0",
+    "\u0301",
+    "\u{10FFFF}",
+    "\u{1F600}",
+];
+const text = fc
+    .string({
+        unit: fc.oneof(
+            fc.constantFrom("/", "!", "~", "+", "%", " ", "\0", "\x04"),
+            one("grapheme"),
+            one("binary-ascii"),
+            fc.constantFrom(...SPECIAL),
+        ),
+    })
     .map((t) => t.replace(/[\r\n]/g, ""));
-const stepsArb = fc.tuple(fc.array(fc.tuple(text, fc.constantFrom("\n", "\x04")).map(([t, k]) => t + k)),
-    fc.option(text.map((t) => `${t}\x03`))).map(([steps, stop]) => (stop === null ? steps : [...steps, stop]))
+const stepsArb = fc
+    .tuple(
+        fc.array(fc.tuple(text, fc.constantFrom("\n", "\x04")).map(([t, k]) => t + k)),
+        fc.option(text.map((t) => `${t}\x03`)),
+    )
+    .map(([steps, stop]) => (stop === null ? steps : [...steps, stop]))
     .filter((steps) => total(steps) <= MOST);
 
 test("any steps that the bound holds come back from their link unchanged", async () => {
-    await fc.assert(fc.asyncProperty(fc.constantFrom(...PROGRAMS), stepsArb, async (program, steps) => {
-        assert.deepEqual(await parse(await link(program, steps), PROGRAMS), { program, steps });
-    }), { numRuns: 300 });
+    await fc.assert(
+        fc.asyncProperty(fc.constantFrom(...PROGRAMS), stepsArb, async (program, steps) => {
+            assert.deepEqual(await parse(await link(program, steps), PROGRAMS), { program, steps });
+        }),
+        { numRuns: 300 },
+    );
 });
 
 test("no fragment reads as steps beyond the bound", async () => {
     const fragment = fc.oneof(
-        fc.string({ unit: fc.constantFrom("a", "/", "!", "~", "+", "%", "4", "1", "C", "0", "x") }).map((s) => `#findkey:${s}`),
+        fc
+            .string({ unit: fc.constantFrom("a", "/", "!", "~", "+", "%", "4", "1", "C", "0", "x") })
+            .map((s) => `#findkey:${s}`),
         fc.base64String().map((s) => `#findkey=${s.replace(/\+/g, "-").replace(/\//g, "_").replace(/=/g, "")}`),
-        fc.tuple(stepsArb, fc.nat(2000)).map(([steps, extra]) => `#findkey:${readable(steps)}${"9".repeat(extra)}/`));
-    await fc.assert(fc.asyncProperty(fragment, async (hash) => {
-        const got = await parse(hash, PROGRAMS).catch((error) => error);
-        if (got instanceof Error) return;
-        assert.ok(total(got.steps) <= MOST, `${total(got.steps)} bytes`);
-        assert.ok(got.steps.every((step) => !/[\r\n]/.test(textOf(step)) && [ENTER, END, INTERRUPT].includes(keyOf(step))),
-            "steps as the page makes them");
-    }), { numRuns: 500 });
+        fc.tuple(stepsArb, fc.nat(2000)).map(([steps, extra]) => `#findkey:${readable(steps)}${"9".repeat(extra)}/`),
+    );
+    await fc.assert(
+        fc.asyncProperty(fragment, async (hash) => {
+            const got = await parse(hash, PROGRAMS).catch((error) => error);
+            if (got instanceof Error) return;
+            assert.ok(total(got.steps) <= MOST, `${total(got.steps)} bytes`);
+            assert.ok(
+                got.steps.every(
+                    (step) => !/[\r\n]/.test(textOf(step)) && [ENTER, END, INTERRUPT].includes(keyOf(step)),
+                ),
+                "steps as the page makes them",
+            );
+        }),
+        { numRuns: 500 },
+    );
 });

@@ -45,4 +45,3 @@ describe(`the page in ${options.browser}`, () => {
         assert.deepEqual(page.errors, []);
     });
 });
-

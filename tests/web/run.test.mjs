@@ -13,8 +13,10 @@ import { Run } from "../../web/run.js";
 
 const page = process.env.DIALOGUES_PAGE;
 const modules = {};
-const program = (name) => (modules[name] ??= readFile(path.join(page, "programs", `${name}.wasm`))
-    .then((bytes) => WebAssembly.compile(bytes)));
+const program = (name) =>
+    (modules[name] ??= readFile(path.join(page, "programs", `${name}.wasm`)).then((bytes) =>
+        WebAssembly.compile(bytes),
+    ));
 
 // Runs `name`, handing over `ahead` before it starts and one of `turns`
 // each time a read waits, through the run's own calls: a line with its
@@ -54,23 +56,57 @@ async function converse(name, ahead, turns = [], screen = {}) {
     const outcome = await run.start(program(name));
     assert.equal(run.ended, true);
     assert.deepEqual(outcome, run.outcome);
-    assert.deepEqual(waiting, waiting.map((_, i) => i % 2 === 0), "a read waits when told, and goes on when handed a line");
+    assert.deepEqual(
+        waiting,
+        waiting.map((_, i) => i % 2 === 0),
+        "a read waits when told, and goes on when handed a line",
+    );
     return { exit: outcome.status ?? null, stdout: written[1], stderr: written[2], waits, resumed, run, sent };
 }
 
 const prompt = "enter the element in array\n";
 const CASES = [
     // name, program, ahead, turns, exit, stdout
-    ["findkey, every line typed ahead", "findkey", ["3\n", "7\n", "45\n", "9\n"], [], 0,
-        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`],
-    ["findkey, a line at each wait", "findkey", [], ["3\n", "7\n", "45\n", "9\n"], 0,
-        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`],
-    ["findkey, the input ended after the count", "findkey", ["2\n", "\x04"], [], 0,
-        `enter the size ${prompt.repeat(2)}element not found`],
-    ["spaceamp, a line handed over without a newline, then the end", "spaceamp", [], ["a b\x04", "\x04"], 0,
-        "enter the string\noriginal string is a b\nnew string is a&b\n"],
-    ["spaceamp, characters beyond ASCII", "spaceamp", ["\u00e9 \u{1F600}\n"], [], 0,
-        "enter the string\noriginal string is \u00e9 \u{1F600}\nnew string is \u00e9&\u{1F600}\n"],
+    [
+        "findkey, every line typed ahead",
+        "findkey",
+        ["3\n", "7\n", "45\n", "9\n"],
+        [],
+        0,
+        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`,
+    ],
+    [
+        "findkey, a line at each wait",
+        "findkey",
+        [],
+        ["3\n", "7\n", "45\n", "9\n"],
+        0,
+        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`,
+    ],
+    [
+        "findkey, the input ended after the count",
+        "findkey",
+        ["2\n", "\x04"],
+        [],
+        0,
+        `enter the size ${prompt.repeat(2)}element not found`,
+    ],
+    [
+        "spaceamp, a line handed over without a newline, then the end",
+        "spaceamp",
+        [],
+        ["a b\x04", "\x04"],
+        0,
+        "enter the string\noriginal string is a b\nnew string is a&b\n",
+    ],
+    [
+        "spaceamp, characters beyond ASCII",
+        "spaceamp",
+        ["\u00e9 \u{1F600}\n"],
+        [],
+        0,
+        "enter the string\noriginal string is \u00e9 \u{1F600}\nnew string is \u00e9&\u{1F600}\n",
+    ],
     ["evenloop reads nothing", "evenloop", [], [], 0, "\n2\n4\n6\n8\n\n2\nget lost"],
     ["charsum reads nothing", "charsum", [], [], 0, " sum= 99"],
     ["stopped while a read waits: null", "findkey", ["3\n"], [], null, `enter the size ${prompt}`],
@@ -119,8 +155,10 @@ test("how a run ended, in words", async () => {
     assert.equal(run.summary, "findkey was stopped", "asked while it runs");
     const said = [];
     const failed = new Run("nothing", { write: (fd, bytes) => void said.push([fd, new TextDecoder().decode(bytes)]) });
-    assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))),
-        { failed: "no such program", loaded: false });
+    assert.deepEqual(await failed.start(Promise.reject(new Error("no such program"))), {
+        failed: "no such program",
+        loaded: false,
+    });
     assert.equal(failed.summary, "nothing could not be loaded; pick it again to try once more");
     assert.deepEqual(said, [[2, "nothing: no such program\n"]], "said on standard error");
     const ended = await converse("charsum", [], []);
@@ -135,7 +173,11 @@ test("the steps given are kept, with their keys, up to the bound, and each is ec
     assert.deepEqual(stopped.run.typed.steps, ["1\n", "\x03"], "a Ctrl-C ends them");
     assert.deepEqual(stopped.sent, stopped.run.typed.steps);
     // 70 lines of a kilobyte, each read as it comes: more than the bound.
-    const { run: long } = await converse("findkey", ["70\n"], Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`));
+    const { run: long } = await converse(
+        "findkey",
+        ["70\n"],
+        Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`),
+    );
     assert.equal(long.typed.steps.length, 1 + 65, "the count and the lines that fit");
     // To the byte: a run given the bound exactly keeps it all.
     const { run: full } = await converse("spaceamp", [], [`${"y".repeat(MOST - 1)}\n`]);
@@ -147,10 +189,15 @@ test("the keys give nothing to a run that reads a file, nor to one that has ende
     const file = { read: () => new Uint8Array() };
     const run = new Run("spaceamp", { write: () => {} }, file);
     assert.equal(run.typing, false);
-    assert.deepEqual([run.edit("x"), run.enter(), run.end(), run.typed.whole],
-        [{ value: "", caret: 0, refused: 0 }, null, null, false]);
+    assert.deepEqual(
+        [run.edit("x"), run.enter(), run.end(), run.typed.whole],
+        [{ value: "", caret: 0, refused: 0 }, null, null, false],
+    );
     assert.equal((await run.start(program("spaceamp"))).status, 0);
-    assert.equal(new TextDecoder().decode(run.stdout.tail()), "enter the string\noriginal string is \nnew string is \n");
+    assert.equal(
+        new TextDecoder().decode(run.stdout.tail()),
+        "enter the string\noriginal string is \nnew string is \n",
+    );
 });
 
 test("a dialogue's steps typed again, each as a read waits, give what typing them gave", async () => {
@@ -198,7 +245,10 @@ test("findkey given a file: no echo, the end of input after its bytes", async ()
     const input = new FileInput(new Blob(["3\n7 45\n9"]));
     const run = new Run("findkey", { write: () => {}, waits: () => assert.fail("waits for the keys") }, input);
     assert.deepEqual(await run.start(program("findkey")), { status: 0 });
-    assert.equal(new TextDecoder().decode(run.stdout.tail()), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
+    assert.equal(
+        new TextDecoder().decode(run.stdout.tail()),
+        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`,
+    );
 });
 
 test("the keys' calls: what is held, Ctrl-U, Enter with the input full, and nothing once ended", async () => {
@@ -211,7 +261,10 @@ test("the keys' calls: what is held, Ctrl-U, Enter with the input full, and noth
     assert.equal(run.enter(), "x".repeat(MOST - 2));
     assert.equal(run.enter(), null, "the input is full");
     assert.equal(run.typed.whole, true, "what was refused is not kept");
-    assert.deepEqual(run.typed.steps.map((step) => step.length), [1, MOST - 1]);
+    assert.deepEqual(
+        run.typed.steps.map((step) => step.length),
+        [1, MOST - 1],
+    );
     const { run: ended } = await converse("findkey", ["0\n"]);
     ended.interrupt();
     assert.deepEqual(ended.typed.steps, ["0\n"], "no Ctrl-C kept once it has ended");

@@ -10,9 +10,16 @@ import { createServer } from "node:http";
 import path from "node:path";
 import { gzipSync } from "node:zlib";
 
-const TYPES = { ".html": "text/html", ".js": "text/javascript", ".mjs": "text/javascript", ".css": "text/css",
-    ".wasm": "application/wasm", ".png": "image/png", ".svg": "image/svg+xml",
-    ".webmanifest": "application/manifest+json" };
+const TYPES = {
+    ".html": "text/html",
+    ".js": "text/javascript",
+    ".mjs": "text/javascript",
+    ".css": "text/css",
+    ".wasm": "application/wasm",
+    ".png": "image/png",
+    ".svg": "image/svg+xml",
+    ".webmanifest": "application/manifest+json",
+};
 
 export const FRAME = "/frame-for-tests.html";
 
@@ -45,11 +52,15 @@ export function serve(folder, { gzip = false, files = {} } = {}) {
         }
     });
     server.holds = (name) => name.endsWith("/main.js");
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () =>
-        resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` }))));
+    return new Promise((resolve) =>
+        server.listen(0, "127.0.0.1", () =>
+            resolve(Object.assign(server, { base: `http://127.0.0.1:${server.address().port}/` })),
+        ),
+    );
 }
 
-export const stopServer = (server) => new Promise((resolve) => {
-    server.close(resolve);
-    server.closeAllConnections();
-});
+export const stopServer = (server) =>
+    new Promise((resolve) => {
+        server.close(resolve);
+        server.closeAllConnections();
+    });

@@ -12,22 +12,26 @@ import { test } from "node:test";
 import { Run } from "../../web/run.js";
 import { run } from "../../web/wasi.js";
 
-const module = readFile(path.join(process.env.DIALOGUES_FIXTURES, "calls.wasm")).then((bytes) => WebAssembly.compile(bytes));
+const module = readFile(path.join(process.env.DIALOGUES_FIXTURES, "calls.wasm")).then((bytes) =>
+    WebAssembly.compile(bytes),
+);
 const text = (bytes) => String.fromCharCode(...bytes);
+
+// A read of `input` as a file gives it: up to `most` bytes at a time.
+function reading(input) {
+    let rest = new TextEncoder().encode(input);
+    return (most) => {
+        const bytes = rest.subarray(0, most);
+        rest = rest.subarray(bytes.length);
+        return bytes;
+    };
+}
 
 // Runs the fixture on `input`, read as a file gives it; gives the exit
 // status and what it wrote to each stream.
 async function calls(input) {
-    let rest = new TextEncoder().encode(input);
     const written = { 1: [], 2: [] };
-    const io = {
-        read: (most) => {
-            const bytes = rest.subarray(0, most);
-            rest = rest.subarray(bytes.length);
-            return bytes;
-        },
-        write: (fd, bytes) => void written[fd].push(...bytes),
-    };
+    const io = { read: reading(input), write: (fd, bytes) => void written[fd].push(...bytes) };
     const status = await run(await module, io, new AbortController().signal);
     return { status, stdout: text(written[1]), stderr: text(written[2]) };
 }
@@ -39,7 +43,11 @@ const ANSWERS = "\x08\x08F4|abcde\x00";
 
 test("each call answered: refused, iovecs gathered and filled, the exit status", async () => {
     assert.deepEqual(await calls("hello world"), { status: 7, stdout: `${ANSWERS}hell|`, stderr: "err" });
-    assert.deepEqual(await calls("ab"), { status: 7, stdout: `${ANSWERS}ab|`, stderr: "err" }, "a read shorter than asked");
+    assert.deepEqual(
+        await calls("ab"),
+        { status: 7, stdout: `${ANSWERS}ab|`, stderr: "err" },
+        "a read shorter than asked",
+    );
 });
 
 test("a trap is an error, not an exit", async () => {
@@ -66,14 +74,9 @@ test("a run keeps standard output alone, and its exit status", async () => {
 // a time, waiting after each slice when `waits`; gives the exit status and
 // what it wrote to each stream, checking that no slice was longer.
 async function sliced(program, input, slice, waits) {
-    let rest = new TextEncoder().encode(input);
     const written = { 1: [], 2: [] };
     const io = {
-        read: (most) => {
-            const bytes = rest.subarray(0, most);
-            rest = rest.subarray(bytes.length);
-            return bytes;
-        },
+        read: reading(input),
         write: (fd, bytes) => {
             assert.ok(bytes.length <= slice, `a slice of ${bytes.length} bytes`);
             written[fd].push(...bytes);
@@ -93,18 +96,29 @@ test("a write cut into slices gives the same bytes, across every edge", async ()
     for (const input of ["h\u00e9ll", "\u00e9llo", "he\u00e9l", "hel\u00e9"]) {
         const whole = await calls(input);
         for (let slice = 1; slice <= 6; slice++) {
-            assert.deepEqual(await sliced(module, input, slice, false), whole, `${JSON.stringify(input)} in slices of ${slice}`);
+            assert.deepEqual(
+                await sliced(module, input, slice, false),
+                whole,
+                `${JSON.stringify(input)} in slices of ${slice}`,
+            );
         }
     }
-    const spaceamp = readFile(path.join(process.env.DIALOGUES_FIXTURES, "..", "..", "page", "programs", "spaceamp.wasm"))
-        .then((bytes) => WebAssembly.compile(bytes));
+    const spaceamp = readFile(
+        path.join(process.env.DIALOGUES_FIXTURES, "..", "..", "page", "programs", "spaceamp.wasm"),
+    ).then((bytes) => WebAssembly.compile(bytes));
     const line = "a \u00e9 \u20ac \u{1F600} b";
     const bytes = new TextEncoder().encode(line).length;
-    const want = text(new TextEncoder().encode(`enter the string\noriginal string is ${line}\n`
-        + `new string is ${line.replaceAll(" ", "&")}\n`));
+    const want = text(
+        new TextEncoder().encode(
+            `enter the string\noriginal string is ${line}\n` + `new string is ${line.replaceAll(" ", "&")}\n`,
+        ),
+    );
     for (let slice = 1; slice <= bytes + 1; slice++) {
-        assert.deepEqual(await sliced(spaceamp, `${line}\n`, slice, true), { status: 0, stdout: want, stderr: "" },
-            `spaceamp in slices of ${slice}, waiting after each`);
+        assert.deepEqual(
+            await sliced(spaceamp, `${line}\n`, slice, true),
+            { status: 0, stdout: want, stderr: "" },
+            `spaceamp in slices of ${slice}, waiting after each`,
+        );
     }
 });
 
@@ -147,7 +161,11 @@ class Text extends Node {
     }
 }
 Object.assign(globalThis, {
-    document: { createElement: () => new Node(), createTextNode: (data) => new Text(data), createDocumentFragment: () => new Fragment() },
+    document: {
+        createElement: () => new Node(),
+        createTextNode: (data) => new Text(data),
+        createDocumentFragment: () => new Fragment(),
+    },
     requestAnimationFrame: () => 1,
     cancelAnimationFrame: () => {},
     // (A port that listens would keep the test's process alive.)
@@ -202,7 +220,8 @@ test("a program's bytes in slices, cut anywhere, show the text they decode to wh
     ];
     for (const [name, bytes] of samples) {
         for (let slice = 1; slice <= 9; slice++) {
-            for (const draws of [1, 3, Infinity]) same(bytes, slice, draws, `${name}, slices of ${slice}, drawn every ${draws}`);
+            for (const draws of [1, 3, Infinity])
+                same(bytes, slice, draws, `${name}, slices of ${slice}, drawn every ${draws}`);
         }
     }
 });
@@ -215,15 +234,20 @@ test("a write far past the bounds keeps the end of the text, as decoded whole", 
     const long = 3 * CHARACTERS + 1000;
     const lines = Array.from({ length: LINES + 700 }, (_, i) => `${"\u00e9".repeat(i % 7)}${i}\u{1F600}\n`).join("");
     const samples = [
-        ...["x", "\u00e9", "\u20ac", "\u{1F600}"].flatMap((c) => [0, 1, 2, 3].map((shift) =>
-            [`a line of ${JSON.stringify(c)} after ${shift} bytes`, encode("y".repeat(shift) + c.repeat(long / c.length))])),
+        ...["x", "\u00e9", "\u20ac", "\u{1F600}"].flatMap((c) =>
+            [0, 1, 2, 3].map((shift) => [
+                `a line of ${JSON.stringify(c)} after ${shift} bytes`,
+                encode("y".repeat(shift) + c.repeat(long / c.length)),
+            ]),
+        ),
         ["more lines than kept", encode(lines)],
         ["a line that ends as lines begin", encode("z".repeat(long) + lines)],
         ["bytes that are not all UTF-8", noise(long + 1)],
     ];
     for (const [name, bytes] of samples) {
         for (const slice of [1 << 20, (1 << 16) + 1]) {
-            for (const draws of [2, Infinity]) same(bytes, slice, draws, `${name}, slices of ${slice}, drawn every ${draws}`);
+            for (const draws of [2, Infinity])
+                same(bytes, slice, draws, `${name}, slices of ${slice}, drawn every ${draws}`);
         }
     }
 });

@@ -18,7 +18,11 @@ export default function () {
         await page.evaluate(() => {
             window.announced = [];
             const spoken = (node, root) => {
-                for (let at = node instanceof Element ? node : node.parentElement; at && at !== root; at = at.parentElement) {
+                for (
+                    let at = node instanceof Element ? node : node.parentElement;
+                    at && at !== root;
+                    at = at.parentElement
+                ) {
                     if (at.getAttribute("aria-hidden") === "true") return false;
                 }
                 return root.getAttribute("aria-live") !== "off";
@@ -28,14 +32,25 @@ export default function () {
                 new MutationObserver((records) => {
                     for (const record of records) {
                         // (Text taken out of a node is not announced: only text put in.)
-                        const added = record.type !== "characterData" ? [...record.addedNodes]
-                            : record.target.data.length > record.oldValue.length ? [record.target] : [];
+                        const added =
+                            record.type !== "characterData"
+                                ? [...record.addedNodes]
+                                : record.target.data.length > record.oldValue.length
+                                  ? [record.target]
+                                  : [];
                         // (White space alone says nothing.)
-                        const text = added.filter((node) => spoken(node, region) && node.textContent.trim() !== "")
-                            .map((node) => node.textContent).join("");
+                        const text = added
+                            .filter((node) => spoken(node, region) && node.textContent.trim() !== "")
+                            .map((node) => node.textContent)
+                            .join("");
                         if (text !== "") window.announced.push([region.id, text]);
                     }
-                }).observe(region, { childList: true, subtree: true, characterData: true, characterDataOldValue: true });
+                }).observe(region, {
+                    childList: true,
+                    subtree: true,
+                    characterData: true,
+                    characterDataOldValue: true,
+                });
             }
         });
         const mark = (line) => page.evaluate((l) => window.announced.push(["typed", l]), line);
@@ -52,14 +67,17 @@ export default function () {
         // part; a long text is shortened, so that a failure shows it whole.)
         // A no-break space that makes a prompt asked again differ from the
         // one before, for a screen reader that drops repeats, is not heard.
-        const joined = (await page.evaluate(() => window.announced)).map(([region, said]) =>
-            [region, said.replace(/\u00a0$/, "")]).reduce((all, [region, said]) => {
-            if (all.at(-1)?.[0] === region) all.at(-1)[1] = `${all.at(-1)[1].replace(/\n$/, "")}\n${said}`;
-            else all.push([region, said]);
-            return all;
-        }, []);
-        const short = ([region, said]) => [region, said.length <= 80 ? said
-            : `${said.slice(0, 40)}…${said.slice(-20)} (${said.split("\n").length} lines)`];
+        const joined = (await page.evaluate(() => window.announced))
+            .map(([region, said]) => [region, said.replace(/\u00a0$/, "")])
+            .reduce((all, [region, said]) => {
+                if (all.at(-1)?.[0] === region) all.at(-1)[1] = `${all.at(-1)[1].replace(/\n$/, "")}\n${said}`;
+                else all.push([region, said]);
+                return all;
+            }, []);
+        const short = ([region, said]) => [
+            region,
+            said.length <= 80 ? said : `${said.slice(0, 40)}…${said.slice(-20)} (${said.split("\n").length} lines)`,
+        ];
         assert.deepEqual(joined.map(short), [
             ["said", "findkey is running.\nenter the size "],
             ["typed", "3"],
@@ -73,7 +91,9 @@ export default function () {
         ]);
     });
 
-    test("the accessibility tree holds the dialogue in the log, and the prompt on the field", { skip: cannot.accessibility },
+    test(
+        "the accessibility tree holds the dialogue in the log, and the prompt on the field",
+        { skip: cannot.accessibility },
         async () => {
             await start("findkey");
             await waitFor("reading");
@@ -87,20 +107,35 @@ export default function () {
             assert.deepEqual([field.name, field.description], ["Input to findkey", "enter the element in array"]);
             const log = tree.findIndex((node) => node.role === "log");
             assert.ok(log !== -1, "a log");
-            const words = tree.slice(log + 1, tree.indexOf(field)).filter((node) => node.role === "StaticText")
-                .map((node) => node.name).join("").replace(/\s+/g, " ");
+            const words = tree
+                .slice(log + 1, tree.indexOf(field))
+                .filter((node) => node.role === "StaticText")
+                .map((node) => node.name)
+                .join("")
+                .replace(/\s+/g, " ");
             assert.ok(words.endsWith("enter the size 1 enter the element in array "), JSON.stringify(words));
             assert.ok(!words.includes("[findkey ended"), "the line between runs is not read: the status told it");
             // The echo is in the log, to be read and copied, but not announced:
             // the log is not live, and the region that is holds the prompts alone.
-            assert.equal(await page.evaluate(() => document.getElementById("transcript").getAttribute("aria-live")), "off");
-            const said = await page.evaluate(() => [...document.getElementById("said").children].map((p) => p.textContent));
-            assert.ok(said.at(-2).endsWith("enter the size ") && said.at(-1) === "enter the element in array\n",
-                JSON.stringify(said));
-        });
+            assert.equal(
+                await page.evaluate(() => document.getElementById("transcript").getAttribute("aria-live")),
+                "off",
+            );
+            const said = await page.evaluate(() =>
+                [...document.getElementById("said").children].map((p) => p.textContent),
+            );
+            assert.ok(
+                said.at(-2).endsWith("enter the size ") && said.at(-1) === "enter the element in array\n",
+                JSON.stringify(said),
+            );
+        },
+    );
 
     describe("accessibility: no violation of WCAG 2.1 A and AA that axe-core finds", () => {
-        for (const [size, viewport] of [["desktop", DESKTOP], ["phone", PHONE]]) {
+        for (const [size, viewport] of [
+            ["desktop", DESKTOP],
+            ["phone", PHONE],
+        ]) {
             test(`loading, waiting for input and ended, at the ${size}'s width`, async () => {
                 await withOwnServer(null, async (loading, release) => {
                     await page.viewport(...viewport, size === "phone");

@@ -21,19 +21,30 @@ export default function () {
         const kept = await page.evaluate(() => window.dialogues.kept());
         assert.ok(kept.output <= KEPT, `${kept.output} bytes of output kept`);
         const prompt = ELEMENT;
-        const all = Buffer.from(("enter the size 2000000000\n" + prompt.repeat(Math.ceil(total / prompt.length)))
-            .replace("2000000000\n", "").slice(0, total), "latin1");
+        const all = Buffer.from(
+            ("enter the size 2000000000\n" + prompt.repeat(Math.ceil(total / prompt.length)))
+                .replace("2000000000\n", "")
+                .slice(0, total),
+            "latin1",
+        );
         assert.equal(digest, crc32(all), "the CRC-32 of all the output");
         assert.deepEqual(await stdout(), all.subarray(total - kept.output), "the last bytes");
 
         const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
-        assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS,
-            `the transcript keeps ${shown.split("\n").length} lines, ${shown.length} characters`);
+        assert.ok(
+            shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS,
+            `the transcript keeps ${shown.split("\n").length} lines, ${shown.length} characters`,
+        );
 
         // The input's bound is in the UTF-8 bytes that the program reads:
         // the characters that would take it past the bound are refused,
         // whatever their width; a newline still fits.
-        for (const [c, width] of [["x", 1], ["\u00e9", 2], ["\u20ac", 3], ["\u{1F600}", 4]]) {
+        for (const [c, width] of [
+            ["x", 1],
+            ["\u00e9", 2],
+            ["\u20ac", 3],
+            ["\u{1F600}", 4],
+        ]) {
             const taken = Math.floor((INPUT - 1) / width);
             await start("spaceamp");
             await waitFor("reading");
@@ -42,8 +53,11 @@ export default function () {
             assert.equal((await page.evaluate(() => window.dialogues.kept())).input, taken * width, `input kept, ${c}`);
             await page.press("Enter");
             await waitFor("ended");
-            assert.equal((await page.evaluate(() => window.dialogues.output())).total,
-                "enter the string\n".length + 2 * taken * width + "original string is \nnew string is \n".length, c);
+            assert.equal(
+                (await page.evaluate(() => window.dialogues.output())).total,
+                "enter the string\n".length + 2 * taken * width + "original string is \nnew string is \n".length,
+                c,
+            );
         }
     });
 }

@@ -34,15 +34,19 @@ export default function () {
         await start("findkey");
         await converse({ program: "findkey", input: "3\n7\n45\n9\n", output: null });
         // What a screen reader reads.
-        assert.match(await page.evaluate(() => document.getElementById("transcript").textContent),
-            /element 45 found at 2 position$/);
+        assert.match(
+            await page.evaluate(() => document.getElementById("transcript").textContent),
+            /element 45 found at 2 position$/,
+        );
         await screenshot("");
         await page.click("#again");
         await waitFor("reading");
         assert.equal(await text(), "enter the size");
-        assert.match(await page.evaluate(() => window.dialogues.text(true)),
+        assert.match(
+            await page.evaluate(() => window.dialogues.text(true)),
             /enter the element in array\n9\nelement 45 found at 2 position\n\[findkey ended with exit status 0\]\nenter the size$/,
-            "the run before stays above, with how it ended");
+            "the run before stays above, with how it ended",
+        );
         await page.type("1");
         await page.press("Enter");
         await waitFor("reading");
@@ -53,10 +57,13 @@ export default function () {
         assert.equal(await exitStatus(), "0");
         // Picked again, the program is told of as running at once, not as
         // ended until the screen has caught up.
-        assert.deepEqual(await page.evaluate(() => {
-            document.querySelector('[data-program="findkey"]').click();
-            return [document.body.dataset.state, document.getElementById("status").textContent];
-        }), ["running", "findkey is running."]);
+        assert.deepEqual(
+            await page.evaluate(() => {
+                document.querySelector('[data-program="findkey"]').click();
+                return [document.body.dataset.state, document.getElementById("status").textContent];
+            }),
+            ["running", "findkey is running."],
+        );
         await waitFor("reading");
     });
 
@@ -68,8 +75,10 @@ export default function () {
         await page.type(" c");
         await page.press("Enter");
         await waitFor("ended");
-        assert.equal((await stdout()).toString("latin1"),
-            "enter the string\noriginal string is a b c\nnew string is a&b&c\n");
+        assert.equal(
+            (await stdout()).toString("latin1"),
+            "enter the string\noriginal string is a b c\nnew string is a&b&c\n",
+        );
         assert.equal(await text(), "enter the string\na b c\noriginal string is a b c\nnew string is a&b&c");
     });
 

@@ -46,7 +46,12 @@ export const PHONE = [375, 740];
 
 export const latin1 = (text) => Buffer.from(text, "latin1");
 // The console's text as the page reports it: lines without trailing blanks.
-export const screenText = (transcript) => transcript.split("\n").map((line) => line.trimEnd()).join("\n").trimEnd();
+export const screenText = (transcript) =>
+    transcript
+        .split("\n")
+        .map((line) => line.trimEnd())
+        .join("\n")
+        .trimEnd();
 
 export let browser;
 export let page;
@@ -81,16 +86,20 @@ export async function converse(row) {
     let shown = 0; // bytes of standard output in the transcript
     const atWait = async () => {
         const out = await stdout();
-        assert.ok(want === null || want.subarray(0, out.length).equals(out),
-            `waits having written ${JSON.stringify(out.toString("latin1"))}, which the console does not write`);
-        assert.ok(PROMPTS[row.program].some((prompt) => out.toString("latin1").endsWith(prompt)),
-            `waits without a prompt last: ${JSON.stringify(out.toString("latin1").slice(-40))}`);
+        assert.ok(
+            want === null || want.subarray(0, out.length).equals(out),
+            `waits having written ${JSON.stringify(out.toString("latin1"))}, which the console does not write`,
+        );
+        assert.ok(
+            PROMPTS[row.program].some((prompt) => out.toString("latin1").endsWith(prompt)),
+            `waits without a prompt last: ${JSON.stringify(out.toString("latin1").slice(-40))}`,
+        );
         transcript += out.subarray(shown).toString("latin1");
         shown = out.length;
     };
     const timed = () => waitFor("reading", "ended");
     for (const line of lines) {
-        if (await timed() === "ended") break;
+        if ((await timed()) === "ended") break;
         await atWait();
         const typed = line.replace(/\n$/, "");
         await page.type(typed);
@@ -102,7 +111,8 @@ export async function converse(row) {
             await page.ctrl("KeyD"); // what is typed, without a newline
         }
     }
-    while (await timed() === "reading") { // the input has ended
+    while ((await timed()) === "reading") {
+        // the input has ended
         await atWait();
         await page.ctrl("KeyD");
     }
@@ -135,25 +145,30 @@ export async function flood() {
 // A paste into the console's field, as the browser makes it: the paste
 // event, then, unless the page prevents it, the insertion that is its
 // default action (which a scripted event does not have).
-export const paste = (text) => page.evaluate((t) => {
-    const data = new DataTransfer();
-    data.setData("text/plain", t);
-    const pasted = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
-    if (document.getElementById("field").dispatchEvent(pasted)) document.execCommand("insertText", false, t);
-}, text);
+export const paste = (text) =>
+    page.evaluate((t) => {
+        const data = new DataTransfer();
+        data.setData("text/plain", t);
+        const pasted = new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true });
+        if (document.getElementById("field").dispatchEvent(pasted)) document.execCommand("insertText", false, t);
+    }, text);
 
 export async function exitStatus() {
     return page.evaluate(() => document.body.dataset.exit);
 }
 
-export const screenshot = (name) => options.screenshots
-    && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
+export const screenshot = (name) =>
+    options.screenshots && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 
 // Waits until the page has loaded its four programs, as it does ahead, so
 // that stopping the server it came from cuts no load off (an error in the
 // browser's console).
-export const programsLoaded = () => page.waitFor(() => import(new URL("programs.js", location.href))
-    .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program))).then(() => true));
+export const programsLoaded = () =>
+    page.waitFor(() =>
+        import(new URL("programs.js", location.href))
+            .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program)))
+            .then(() => true),
+    );
 
 // Runs `body(own, release)` with a server of the test's own, `own`, which
 // holds back the files that `holds` names (the page's code, unless
@@ -185,10 +200,11 @@ export async function withOwnServer(holds, body) {
 // The violations of WCAG 2.1 A and AA that axe-core finds in the page as it
 // is now, as "rule: element" lines.
 export async function violations() {
-    if (!await page.evaluate(() => Boolean(window.axe))) await page.inject(AXE);
+    if (!(await page.evaluate(() => Boolean(window.axe)))) await page.inject(AXE);
     return page.evaluate(async () => {
-        const { violations: found } = await window.axe.run(document,
-            { runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] } });
+        const { violations: found } = await window.axe.run(document, {
+            runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa"] },
+        });
         return found.flatMap((v) => v.nodes.map((node) => `${v.id}: ${node.target.join(" ")}: ${v.help}`));
     });
 }
@@ -196,23 +212,27 @@ export async function violations() {
 // The page's layout, as the tests look at it: the page's and the
 // console's widths, and where the console, the buttons under it and the
 // line being typed are.
-export const layout = () => page.evaluate(() => {
-    const rect = (element) => element.getBoundingClientRect().toJSON();
-    const box = document.getElementById("console");
-    return {
-        width: window.innerWidth,
-        height: window.innerHeight,
-        pageWidth: document.documentElement.scrollWidth,
-        box: rect(box),
-        inner: box.clientWidth,
-        textWidth: box.scrollWidth,
-        below: rect(document.getElementById("run")),
-        status: rect(document.getElementById("status")),
-        lines: (box.clientHeight - parseFloat(getComputedStyle(box).paddingTop) - parseFloat(getComputedStyle(box).paddingBottom))
-            / parseFloat(getComputedStyle(box).lineHeight),
-        field: rect(document.getElementById("field")),
-    };
-});
+export const layout = () =>
+    page.evaluate(() => {
+        const rect = (element) => element.getBoundingClientRect().toJSON();
+        const box = document.getElementById("console");
+        return {
+            width: window.innerWidth,
+            height: window.innerHeight,
+            pageWidth: document.documentElement.scrollWidth,
+            box: rect(box),
+            inner: box.clientWidth,
+            textWidth: box.scrollWidth,
+            below: rect(document.getElementById("run")),
+            status: rect(document.getElementById("status")),
+            lines:
+                (box.clientHeight -
+                    parseFloat(getComputedStyle(box).paddingTop) -
+                    parseFloat(getComputedStyle(box).paddingBottom)) /
+                parseFloat(getComputedStyle(box).lineHeight),
+            field: rect(document.getElementById("field")),
+        };
+    });
 
 export const focused = () => page.evaluate(() => document.activeElement.id);
 

@@ -33,7 +33,10 @@ export default function () {
         await waitFor("reading");
         await page.click("#eof"); // at the start of a line: the end of input
         await waitFor("ended");
-        assert.equal((await stdout()).toString("latin1"), "enter the string\noriginal string is a b\nnew string is a&b\n");
+        assert.equal(
+            (await stdout()).toString("latin1"),
+            "enter the string\noriginal string is a b\nnew string is a&b\n",
+        );
         assert.equal(await page.evaluate(() => document.getElementById("eof").disabled), true, "off once ended");
         await start("findkey");
         await waitFor("reading");
@@ -77,7 +80,10 @@ export default function () {
             await frame();
             assert.equal(await state(), "ended");
             assert.equal(await text(), answer);
-            assert.equal((await stdout()).toString("latin1"), "enter the size enter the element in array\nelement not found");
+            assert.equal(
+                (await stdout()).toString("latin1"),
+                "enter the size enter the element in array\nelement not found",
+            );
         };
 
         test("Enter, text and Ctrl-D in the field", async () => {
@@ -115,13 +121,18 @@ export default function () {
             await page.press("Enter");
             await waitFor("reading");
             assert.equal(await text(), "enter the size");
-            assert.ok((await page.evaluate(() => window.dialogues.text(true)))
-                .endsWith(`${answer}\n[findkey ended with exit status 0]\nenter the size`));
+            assert.ok(
+                (await page.evaluate(() => window.dialogues.text(true))).endsWith(
+                    `${answer}\n[findkey ended with exit status 0]\nenter the size`,
+                ),
+            );
         });
     });
 
-    test("a pasted block of lines is read as typed lines are, what follows the last newline left in the field",
-        { skip: cannot.paste }, async () => {
+    test(
+        "a pasted block of lines is read as typed lines are, what follows the last newline left in the field",
+        { skip: cannot.paste },
+        async () => {
             await start("findkey");
             await waitFor("reading");
             await paste("3\n7\n45\n9");
@@ -129,26 +140,46 @@ export default function () {
             await page.press("Enter");
             await waitFor("ended");
             const prompt = ELEMENT;
-            assert.equal((await stdout()).toString("latin1"),
-                "enter the size " + prompt.repeat(3) + "element 45 found at 2 position");
+            assert.equal(
+                (await stdout()).toString("latin1"),
+                "enter the size " + prompt.repeat(3) + "element 45 found at 2 position",
+            );
             // As at a terminal: the pasted lines are echoed as they come, before
             // the program reads them.
-            assert.equal(await text(), "enter the size 3\n7\n45\n" + prompt.repeat(3) + "9\nelement 45 found at 2 position");
-        });
+            assert.equal(
+                await text(),
+                "enter the size 3\n7\n45\n" + prompt.repeat(3) + "9\nelement 45 found at 2 position",
+            );
+        },
+    );
 
     describe("lines put in at once reach the program, each in its turn", () => {
         const INSERTED = [
             // program, text put in at once, the link of what was given, the console's text
-            ["spaceamp", "one two\nthree", "#spaceamp:one+two/",
-                "enter the string\none two\noriginal string is one two\nnew string is one&two"],
-            ["findkey", "3\n7\n45\n", "#findkey:3/7/45/",
-                "enter the size 3\n7\n45\nenter the element in array\nenter the element in array\n"
-                + "enter the element in array"],
-            ["findkey", "2\n\n45\n9", "#findkey:2//45/",
-                "enter the size 2\n\n45\nenter the element in array\nenter the element in array\n9"],
+            [
+                "spaceamp",
+                "one two\nthree",
+                "#spaceamp:one+two/",
+                "enter the string\none two\noriginal string is one two\nnew string is one&two",
+            ],
+            [
+                "findkey",
+                "3\n7\n45\n",
+                "#findkey:3/7/45/",
+                "enter the size 3\n7\n45\nenter the element in array\nenter the element in array\n" +
+                    "enter the element in array",
+            ],
+            [
+                "findkey",
+                "2\n\n45\n9",
+                "#findkey:2//45/",
+                "enter the size 2\n\n45\nenter the element in array\nenter the element in array\n9",
+            ],
         ];
         for (const [program, put, fragment, shown] of INSERTED) {
-            test(`${program}: ${JSON.stringify(put)} as one insertion (a suggestion, dictation)`, { skip: cannot.lines },
+            test(
+                `${program}: ${JSON.stringify(put)} as one insertion (a suggestion, dictation)`,
+                { skip: cannot.lines },
                 async () => {
                     await start(program);
                     await waitFor("reading");
@@ -157,36 +188,48 @@ export default function () {
                     assert.equal(await page.evaluate(() => window.dialogues.link()), server.base + fragment);
                     await page.ctrl("KeyC");
                     await waitFor("ended");
-                });
+                },
+            );
         }
 
-        test("a paste far beyond the input's bound is refused once, on a line of its own, and the status says so",
-            { skip: cannot.paste }, async () => {
+        test(
+            "a paste far beyond the input's bound is refused once, on a line of its own, and the status says so",
+            { skip: cannot.paste },
+            async () => {
                 const put = ["3", ...Array.from({ length: 100_000 }, (_, i) => String(i + 1))].join("\n") + "\n";
                 await start("findkey");
                 await waitFor("reading");
                 await page.evaluate(() => {
                     window.statuses = [];
                     const status = document.getElementById("status");
-                    new MutationObserver(() => window.statuses.push(status.textContent))
-                        .observe(status, { childList: true, characterData: true, subtree: true });
+                    new MutationObserver(() => window.statuses.push(status.textContent)).observe(status, {
+                        childList: true,
+                        characterData: true,
+                        subtree: true,
+                    });
                 });
                 await paste(put);
                 await waitFor("ended");
                 const shown = await page.evaluate(() => window.dialogues.text(true));
                 const notes = shown.match(/\[input full[^\]]*\]/g);
                 assert.equal(notes.length, 1, notes.slice(0, 3).join(", "));
-                const [line, taken, refused] = /^\[input full: ([\d,]+) characters taken, ([\d,]+) refused\]$/m.exec(shown)
-                    ?? assert.fail(`the note stands on a line of its own: ${notes[0]}`);
+                const [line, taken, refused] =
+                    /^\[input full: ([\d,]+) characters taken, ([\d,]+) refused\]$/m.exec(shown) ??
+                    assert.fail(`the note stands on a line of its own: ${notes[0]}`);
                 const number = (words) => Number(words.replaceAll(",", ""));
                 assert.equal(number(taken) + number(refused), put.length);
                 // (The bound's worth, and the count, which findkey read as it came.)
                 assert.ok(Math.abs(number(taken) - INPUT) < 10, `${taken} characters taken`);
-                assert.deepEqual(await page.evaluate(() => window.statuses),
-                    [`${line.slice(1, -1).replace("input full", "The input is full")}.`, "findkey ended with exit status 0."]);
-                assert.ok(shown.endsWith(`${line}\n${"enter the element in array\n".repeat(3)}element not found`),
-                    "the dialogue's end on screen, after the note");
-            });
+                assert.deepEqual(await page.evaluate(() => window.statuses), [
+                    `${line.slice(1, -1).replace("input full", "The input is full")}.`,
+                    "findkey ended with exit status 0.",
+                ]);
+                assert.ok(
+                    shown.endsWith(`${line}\n${"enter the element in array\n".repeat(3)}element not found`),
+                    "the dialogue's end on screen, after the note",
+                );
+            },
+        );
     });
 
     test("a line is edited as in a text field: the arrows, Home, End, Delete and the word moves", async () => {
@@ -205,8 +248,10 @@ export default function () {
         await page.type("E");
         await page.press("Enter");
         await waitFor("ended");
-        assert.equal((await stdout()).toString("latin1"),
-            "enter the string\noriginal string is a b d E f\nnew string is a&b&d&E&f\n");
+        assert.equal(
+            (await stdout()).toString("latin1"),
+            "enter the string\noriginal string is a b d E f\nnew string is a&b&d&E&f\n",
+        );
     });
 
     test("Up and Down recall the lines typed before; Down past the last gives back the line being typed", async () => {
@@ -226,7 +271,10 @@ export default function () {
         await page.press("Enter");
         await waitFor("ended");
         const prompt = ELEMENT;
-        assert.equal(await text(), `enter the size 3\n${prompt}7\n${prompt}45\n${prompt}45\nelement 45 found at 2 position`);
+        assert.equal(
+            await text(),
+            `enter the size 3\n${prompt}7\n${prompt}45\n${prompt}45\nelement 45 found at 2 position`,
+        );
     });
 
     test("Tab and Shift-Tab move the focus as in a form; Esc and Ctrl-U clear the line", async () => {

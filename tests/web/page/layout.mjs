@@ -51,28 +51,30 @@ export default function () {
     // Where the field stands beside the transcript's last character that
     // is not a newline: on its line box and to its right, or on a line
     // below, at the start of the console's line.
-    const fieldAfterText = () => page.evaluate(() => {
-        const log = document.getElementById("transcript");
-        const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
-        let last = null;
-        for (let node; (node = walker.nextNode());) if (node.data.replace(/\n+$/, "") !== "") last = node;
-        const end = last.data.replace(/\n+$/, "").length;
-        const range = document.createRange();
-        range.setStart(last, end - 1);
-        range.setEnd(last, end);
-        const character = [...range.getClientRects()].at(-1);
-        const field = document.getElementById("field").getBoundingClientRect();
-        const box = document.getElementById("console");
-        const start = box.getBoundingClientRect().left + box.clientLeft + parseFloat(getComputedStyle(box).paddingLeft);
-        const middle = (field.top + field.bottom) / 2;
-        return {
-            sameLine: middle > character.top && middle < character.bottom,
-            toTheRight: field.left >= character.right - 1,
-            below: field.top >= character.bottom - 1,
-            atStart: Math.abs(field.left - start) < 1,
-            where: JSON.stringify({ character, field, start }),
-        };
-    });
+    const fieldAfterText = () =>
+        page.evaluate(() => {
+            const log = document.getElementById("transcript");
+            const walker = document.createTreeWalker(log, NodeFilter.SHOW_TEXT);
+            let last = null;
+            for (let node; (node = walker.nextNode());) if (node.data.replace(/\n+$/, "") !== "") last = node;
+            const end = last.data.replace(/\n+$/, "").length;
+            const range = document.createRange();
+            range.setStart(last, end - 1);
+            range.setEnd(last, end);
+            const character = [...range.getClientRects()].at(-1);
+            const field = document.getElementById("field").getBoundingClientRect();
+            const box = document.getElementById("console");
+            const start =
+                box.getBoundingClientRect().left + box.clientLeft + parseFloat(getComputedStyle(box).paddingLeft);
+            const middle = (field.top + field.bottom) / 2;
+            return {
+                sameLine: middle > character.top && middle < character.bottom,
+                toTheRight: field.left >= character.right - 1,
+                below: field.top >= character.bottom - 1,
+                atStart: Math.abs(field.left - start) < 1,
+                where: JSON.stringify({ character, field, start }),
+            };
+        });
 
     describe("the line being typed stands where a console puts it", () => {
         const SIZES = [
@@ -83,29 +85,28 @@ export default function () {
             ["text zoomed to 200 % at 640 px wide", [640, 800], "200%"],
         ];
         for (const [name, size, zoom] of SIZES) {
-            test(`${name}: right after a prompt that ends without a newline, on the next line after one that ends its line`,
-                async () => {
-                    await page.viewport(...size, size[0] < 400);
-                    try {
-                        await page.evaluate((z) => (document.documentElement.style.fontSize = z), zoom);
-                        await start("findkey");
-                        await waitFor("reading");
-                        let at = await fieldAfterText();
-                        assert.ok(at.sameLine && at.toTheRight, `after "enter the size ": ${at.where}`);
-                        await page.type("2");
-                        at = await fieldAfterText();
-                        assert.ok(at.sameLine && at.toTheRight, `typing: ${at.where}`);
-                        await page.press("Enter");
-                        await waitFor("reading");
-                        at = await fieldAfterText();
-                        assert.ok(at.below && at.atStart, `after "enter the element in array\\n": ${at.where}`);
-                        await page.ctrl("KeyC");
-                        await waitFor("ended");
-                    } finally {
-                        await page.evaluate(() => (document.documentElement.style.fontSize = ""));
-                        await page.viewport(...DESKTOP);
-                    }
-                });
+            test(`${name}: right after a prompt that ends without a newline, on the next line after one that ends its line`, async () => {
+                await page.viewport(...size, size[0] < 400);
+                try {
+                    await page.evaluate((z) => (document.documentElement.style.fontSize = z), zoom);
+                    await start("findkey");
+                    await waitFor("reading");
+                    let at = await fieldAfterText();
+                    assert.ok(at.sameLine && at.toTheRight, `after "enter the size ": ${at.where}`);
+                    await page.type("2");
+                    at = await fieldAfterText();
+                    assert.ok(at.sameLine && at.toTheRight, `typing: ${at.where}`);
+                    await page.press("Enter");
+                    await waitFor("reading");
+                    at = await fieldAfterText();
+                    assert.ok(at.below && at.atStart, `after "enter the element in array\\n": ${at.where}`);
+                    await page.ctrl("KeyC");
+                    await waitFor("ended");
+                } finally {
+                    await page.evaluate(() => (document.documentElement.style.fontSize = ""));
+                    await page.viewport(...DESKTOP);
+                }
+            });
         }
 
         test("a line of its own when too little of the prompt's line is left", async () => {
@@ -113,12 +114,15 @@ export default function () {
             await waitFor("reading");
             await page.type("x".repeat(200));
             await page.ctrl("KeyD"); // handed over without a newline: the line goes on
-            await page.waitFor(() => window.dialogues.text().endsWith("x") && document.body.dataset.state === "reading");
+            await page.waitFor(
+                () => window.dialogues.text().endsWith("x") && document.body.dataset.state === "reading",
+            );
             // What is left of the line after the last x, against the room the field needs.
             const { left, room } = await page.evaluate(() => {
                 const box = document.getElementById("console");
                 const field = document.getElementById("field").getBoundingClientRect();
-                const inner = box.getBoundingClientRect().right - box.clientLeft - parseFloat(getComputedStyle(box).paddingRight);
+                const inner =
+                    box.getBoundingClientRect().right - box.clientLeft - parseFloat(getComputedStyle(box).paddingRight);
                 return { left: inner - field.left, room: 8 * parseFloat(getComputedStyle(box).fontSize) * 0.6 };
             });
             const at = await fieldAfterText();
@@ -148,7 +152,10 @@ export default function () {
                         assert.match(await told(), said);
                         const at = await layout();
                         const where = JSON.stringify(at);
-                        assert.ok(at.status.bottom <= at.height && at.below.bottom <= at.height, `below the fold: ${where}`);
+                        assert.ok(
+                            at.status.bottom <= at.height && at.below.bottom <= at.height,
+                            `below the fold: ${where}`,
+                        );
                         assert.ok(at.lines >= 8, `the console holds ${at.lines} lines: ${where}`);
                         assert.ok(at.pageWidth <= at.width, `the page scrolls sideways: ${where}`);
                     } finally {
@@ -179,38 +186,52 @@ export default function () {
                 const typing = await layout();
                 await page.press("Enter");
                 await waitFor("ended");
-                assert.equal(await text(), `enter the string\n${long}\noriginal string is ${long}\n`
-                    + `new string is ${long.replaceAll(" ", "&")}`, `${width} x ${height}`);
+                assert.equal(
+                    await text(),
+                    `enter the string\n${long}\noriginal string is ${long}\n` +
+                        `new string is ${long.replaceAll(" ", "&")}`,
+                    `${width} x ${height}`,
+                );
                 for (const at of [typing, await layout()]) {
                     const where = `${width} x ${height}: ${JSON.stringify(at)}`;
                     assert.equal(at.width, width, where);
                     assert.ok(at.pageWidth <= at.width, `the page scrolls sideways at ${where}`);
                     assert.ok(at.textWidth <= at.inner, `the console scrolls sideways at ${where}`);
-                    assert.ok(at.field.left >= at.box.left && at.field.right <= at.box.right,
-                        `the field is wider than the console at ${where}`);
-                    assert.ok(at.below.bottom - at.box.top <= at.height,
-                        `the console and the buttons under it do not fit in the height at ${where}`);
+                    assert.ok(
+                        at.field.left >= at.box.left && at.field.right <= at.box.right,
+                        `the field is wider than the console at ${where}`,
+                    );
+                    assert.ok(
+                        at.below.bottom - at.box.top <= at.height,
+                        `the console and the buttons under it do not fit in the height at ${where}`,
+                    );
                 }
             }
         });
 
-        test("a tap on the console brings up the keyboard; the buttons keep it up", { skip: cannot.touch }, async () => {
-            await start("findkey");
-            await waitFor("reading");
-            await page.evaluate(() => document.activeElement.blur());
-            await page.tap("#console");
-            assert.equal(await focused(), "field", "the field has the focus");
-            await page.type("45");
-            await page.tap("#eof");
-            await waitFor("reading");
-            assert.equal(await focused(), "field", "the field keeps the focus");
-            const at = await layout();
-            assert.ok(at.field.top >= at.box.top && at.field.bottom <= at.box.bottom && at.field.bottom <= at.height,
-                `the reply line is out of view: ${JSON.stringify(at)}`);
-            await page.tap("#stop");
-            await waitFor("ended");
-            assert.equal(await text(), "enter the size 45^C");
-        });
+        test(
+            "a tap on the console brings up the keyboard; the buttons keep it up",
+            { skip: cannot.touch },
+            async () => {
+                await start("findkey");
+                await waitFor("reading");
+                await page.evaluate(() => document.activeElement.blur());
+                await page.tap("#console");
+                assert.equal(await focused(), "field", "the field has the focus");
+                await page.type("45");
+                await page.tap("#eof");
+                await waitFor("reading");
+                assert.equal(await focused(), "field", "the field keeps the focus");
+                const at = await layout();
+                assert.ok(
+                    at.field.top >= at.box.top && at.field.bottom <= at.box.bottom && at.field.bottom <= at.height,
+                    `the reply line is out of view: ${JSON.stringify(at)}`,
+                );
+                await page.tap("#stop");
+                await waitFor("ended");
+                assert.equal(await text(), "enter the size 45^C");
+            },
+        );
 
         // Every way that a phone or a desktop puts text in, each between typed
         // keys: the text reaches spaceamp once and in order, and the console
@@ -220,8 +241,12 @@ export default function () {
             ["keys", false, "typed", (text) => page.type(text)],
             ["an insertion (a suggestion, dictation)", false, "world", (text) => page.insertText(text)],
             ["an insertion from the emoji pad", false, "\u{1F44B}\u00e9", (text) => page.insertText(text)],
-            ["a composition ended by an insertion", cannot.composition, "world",
-                (text) => page.compose(["w", "wo", "wor"], text)],
+            [
+                "a composition ended by an insertion",
+                cannot.composition,
+                "world",
+                (text) => page.compose(["w", "wo", "wor"], text),
+            ],
             ["a paste", cannot.paste, "pasted words", paste],
         ];
         for (const [way, skip, words, put] of WAYS) {
@@ -236,10 +261,15 @@ export default function () {
                 await page.press("Enter");
                 await waitFor("ended");
                 const line = `one ${words} two`;
-                assert.equal((await stdout()).toString("utf8"),
-                    `enter the string\noriginal string is ${line}\nnew string is ${line.replaceAll(" ", "&")}\n`);
-                assert.equal(await text(), `enter the string\n${line}\noriginal string is ${line}\n`
-                    + `new string is ${line.replaceAll(" ", "&")}`);
+                assert.equal(
+                    (await stdout()).toString("utf8"),
+                    `enter the string\noriginal string is ${line}\nnew string is ${line.replaceAll(" ", "&")}\n`,
+                );
+                assert.equal(
+                    await text(),
+                    `enter the string\n${line}\noriginal string is ${line}\n` +
+                        `new string is ${line.replaceAll(" ", "&")}`,
+                );
             });
         }
 

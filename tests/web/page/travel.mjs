@@ -33,21 +33,30 @@ export default function () {
             ["a\u202Etxt.exe", '"a" U+202E "txt.exe"'],
         ];
         for (const [name, shown] of FILES) {
-            test(name.replace(/[^ -~]/g, (c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`), async () => {
-                await start("findkey");
-                await waitFor("reading");
-                await page.evaluate((file) => {
-                    const data = new DataTransfer();
-                    data.items.add(new File(["3 7 45 9"], file));
-                    const field = document.getElementById("file");
-                    field.files = data.files;
-                    field.dispatchEvent(new Event("change"));
-                }, name);
-                await waitFor("ended");
-                const prompt = ELEMENT;
-                assert.equal(await text(), `findkey < ${shown}\nenter the size ${prompt.repeat(3)}element 45 found at 2 position`);
-                assert.equal((await stdout()).toString("latin1"), `enter the size ${prompt.repeat(3)}element 45 found at 2 position`);
-            });
+            test(
+                name.replace(/[^ -~]/g, (c) => `U+${c.codePointAt(0).toString(16).toUpperCase()}`),
+                async () => {
+                    await start("findkey");
+                    await waitFor("reading");
+                    await page.evaluate((file) => {
+                        const data = new DataTransfer();
+                        data.items.add(new File(["3 7 45 9"], file));
+                        const field = document.getElementById("file");
+                        field.files = data.files;
+                        field.dispatchEvent(new Event("change"));
+                    }, name);
+                    await waitFor("ended");
+                    const prompt = ELEMENT;
+                    assert.equal(
+                        await text(),
+                        `findkey < ${shown}\nenter the size ${prompt.repeat(3)}element 45 found at 2 position`,
+                    );
+                    assert.equal(
+                        (await stdout()).toString("latin1"),
+                        `enter the size ${prompt.repeat(3)}element 45 found at 2 position`,
+                    );
+                },
+            );
         }
     });
 
@@ -61,21 +70,29 @@ export default function () {
         };
         // What the page hands to a download, in place of the download:
         // its name and its bytes.
-        const catchDownloads = () => page.evaluate(() => {
-            window.downloaded = [];
-            const blobs = new Map();
-            const make = URL.createObjectURL;
-            URL.createObjectURL = (blob) => {
-                const url = make.call(URL, blob);
-                blobs.set(url, blob);
-                return url;
-            };
-            HTMLAnchorElement.prototype.click = function () {
-                window.downloaded.push({ name: this.download, blob: blobs.get(this.href) });
-            };
-        });
-        const downloaded = () => page.evaluate(async () => Promise.all(window.downloaded.map(async ({ name, blob }) =>
-            ({ name, bytes: [...new Uint8Array(await blob.arrayBuffer())] }))));
+        const catchDownloads = () =>
+            page.evaluate(() => {
+                window.downloaded = [];
+                const blobs = new Map();
+                const make = URL.createObjectURL;
+                URL.createObjectURL = (blob) => {
+                    const url = make.call(URL, blob);
+                    blobs.set(url, blob);
+                    return url;
+                };
+                HTMLAnchorElement.prototype.click = function () {
+                    window.downloaded.push({ name: this.download, blob: blobs.get(this.href) });
+                };
+            });
+        const downloaded = () =>
+            page.evaluate(async () =>
+                Promise.all(
+                    window.downloaded.map(async ({ name, blob }) => ({
+                        name,
+                        bytes: [...new Uint8Array(await blob.arrayBuffer())],
+                    })),
+                ),
+            );
 
         test("a typed findkey dialogue and its link give the same output and transcript", async () => {
             await start("findkey");
@@ -108,15 +125,31 @@ export default function () {
 
         const WRITTEN = [
             // name, fragment, state, the console's text
-            ["a link written by hand", "#spaceamp:one+two/", "ended",
-                "enter the string\none two\noriginal string is one two\nnew string is one&two"],
-            ["a link whose program still waits after its last line leaves the field live", "#findkey:2/7/", "reading",
-                "enter the size 2\nenter the element in array\n7\nenter the element in array"],
-            ["text beyond ASCII", "#spaceamp:%C3%A9+%E2%82%AC/", "ended",
-                "enter the string\n\u00e9 \u20ac\noriginal string is \u00e9 \u20ac\nnew string is \u00e9&\u20ac"],
-            ["marks of byte order, two at a line's start and one after a letter", "#spaceamp:%EF%BB%BF%EF%BB%BFa%EF%BB%BF+b/",
-                "ended", "enter the string\n\uFEFF\uFEFFa\uFEFF b\noriginal string is \uFEFF\uFEFFa\uFEFF b\n"
-                + "new string is \uFEFF\uFEFFa\uFEFF&b"],
+            [
+                "a link written by hand",
+                "#spaceamp:one+two/",
+                "ended",
+                "enter the string\none two\noriginal string is one two\nnew string is one&two",
+            ],
+            [
+                "a link whose program still waits after its last line leaves the field live",
+                "#findkey:2/7/",
+                "reading",
+                "enter the size 2\nenter the element in array\n7\nenter the element in array",
+            ],
+            [
+                "text beyond ASCII",
+                "#spaceamp:%C3%A9+%E2%82%AC/",
+                "ended",
+                "enter the string\n\u00e9 \u20ac\noriginal string is \u00e9 \u20ac\nnew string is \u00e9&\u20ac",
+            ],
+            [
+                "marks of byte order, two at a line's start and one after a letter",
+                "#spaceamp:%EF%BB%BF%EF%BB%BFa%EF%BB%BF+b/",
+                "ended",
+                "enter the string\n\uFEFF\uFEFFa\uFEFF b\noriginal string is \uFEFF\uFEFFa\uFEFF b\n" +
+                    "new string is \uFEFF\uFEFFa\uFEFF&b",
+            ],
         ];
         for (const [name, hash, wanted, shown] of WRITTEN) {
             test(name, async () => {
@@ -131,15 +164,33 @@ export default function () {
         const BAD = [
             // name, fragment, what the status says of it, the program that opens
             ["cut short", "#findkey:3/7/4", 'it is cut short: its last line, "4", has no key', "findkey"],
-            ["a % cut short", "#spaceamp:a%4", 'it has "%4" where a % must be followed by two hexadecimal digits', "findkey"],
+            [
+                "a % cut short",
+                "#spaceamp:a%4",
+                'it has "%4" where a % must be followed by two hexadecimal digits',
+                "findkey",
+            ],
             ["tampered with", "#findkey=Zm9v", "its compressed input is cut short or changed", "findkey"],
             ["an unknown program", "#sh:rm+-rf/", 'it names "sh", not a program of this page', "findkey"],
-            ["over the bound", `#spaceamp:${"a".repeat(1 << 16)}/`, `its input is over the ${INPUT} bytes that a link can give`,
-                "findkey"],
+            [
+                "over the bound",
+                `#spaceamp:${"a".repeat(1 << 16)}/`,
+                `its input is over the ${INPUT} bytes that a link can give`,
+                "findkey",
+            ],
             // (The browser writes < > and the spaces as %XX; the = it leaves.)
-            ["markup", "#spaceamp:<img src=x onerror=alert(1)>/", 'it has "=", which must be written as %3D', "findkey"],
-            ["a right-to-left override that a compact link holds", compact("spaceamp", "abc\u202Edef/"),
-                "it has U+202E, which must be written as %E2%80%AE", "findkey"],
+            [
+                "markup",
+                "#spaceamp:<img src=x onerror=alert(1)>/",
+                'it has "=", which must be written as %3D',
+                "findkey",
+            ],
+            [
+                "a right-to-left override that a compact link holds",
+                compact("spaceamp", "abc\u202Edef/"),
+                "it has U+202E, which must be written as %E2%80%AE",
+                "findkey",
+            ],
         ];
         for (const [name, hash, said, opens] of BAD) {
             test(`a link that cannot be read: ${name}; nothing of it runs`, async () => {
@@ -161,8 +212,11 @@ export default function () {
                 a.click();
                 a.remove();
             });
-            await page.waitFor(() => window.dialogues.text() === "enter the size 1\nenter the element in array\n45\n"
-                + "element 45 found at 1 position");
+            await page.waitFor(
+                () =>
+                    window.dialogues.text() ===
+                    "enter the size 1\nenter the element in array\n45\n" + "element 45 found at 1 position",
+            );
         });
 
         test("a compact fragment, then at once a readable one: the readable one runs, and is the link shared", async () => {
@@ -170,12 +224,20 @@ export default function () {
             await waitFor("reading");
             // The readable one as soon as the page has begun to read the
             // compact one (a listener after the page's).
-            await page.evaluate((first, second) => new Promise((resolve) => {
-                window.addEventListener("hashchange", () => resolve(location.hash = second), { once: true });
-                location.hash = first;
-            }), compact("findkey", "3/7/45/9/"), "#findkey:1/45/");
+            await page.evaluate(
+                (first, second) =>
+                    new Promise((resolve) => {
+                        window.addEventListener("hashchange", () => resolve((location.hash = second)), { once: true });
+                        location.hash = first;
+                    }),
+                compact("findkey", "3/7/45/9/"),
+                "#findkey:1/45/",
+            );
             assert.equal(await waitFor("ended"), "ended");
-            assert.equal(await text(), "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position");
+            assert.equal(
+                await text(),
+                "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position",
+            );
             assert.equal(await page.evaluate(() => window.dialogues.link()), `${server.base}#findkey:1/45/`);
             assert.equal(await page.evaluate(() => location.hash), "#findkey:1/45/");
         });
@@ -188,7 +250,10 @@ export default function () {
             await page.press("Enter");
             await waitFor("ended");
             const typed = await text();
-            assert.equal(typed, "enter the string\n\uFEFF\uFEFFa b\noriginal string is \uFEFF\uFEFFa b\nnew string is \uFEFF\uFEFFa&b");
+            assert.equal(
+                typed,
+                "enter the string\n\uFEFF\uFEFFa b\noriginal string is \uFEFF\uFEFFa b\nnew string is \uFEFF\uFEFFa&b",
+            );
             const address = await page.evaluate(() => window.dialogues.link());
             assert.equal(address, `${server.base}#spaceamp:%EF%BB%BF%EF%BB%BFa+b/`);
             assert.equal(await openAnew(address), "ended");
@@ -217,8 +282,10 @@ export default function () {
             await sampling;
             most = Math.max(most, await browser.memory());
             assert.ok(most - before < 64 << 20, `${(most - before) >> 20} MiB more`);
-            assert.equal(await told(),
-                "This link could not be read: its compressed input unpacks to more than a link can give. Nothing of it was typed.");
+            assert.equal(
+                await told(),
+                "This link could not be read: its compressed input unpacks to more than a link can give. Nothing of it was typed.",
+            );
         });
 
         test("an input too long to share is said to be, and no part of it is shared", async () => {
@@ -242,7 +309,10 @@ export default function () {
             let at = -1;
             for (let i = 0; i < count && at === -1; i++) if (value(i) === 45) at = i + 1;
             const prompt = ELEMENT;
-            const want = Buffer.from(`enter the size ${prompt.repeat(count)}element 45 found at ${at} position`, "latin1");
+            const want = Buffer.from(
+                `enter the size ${prompt.repeat(count)}element 45 found at ${at} position`,
+                "latin1",
+            );
             await start("findkey");
             await waitFor("reading");
             await page.evaluate((n) => {
@@ -264,7 +334,7 @@ export default function () {
                 field.dispatchEvent(new Event("change"));
             });
             let most = before;
-            while (await state() !== "ended") {
+            while ((await state()) !== "ended") {
                 most = Math.max(most, await browser.memory());
                 await new Promise((resolve) => setTimeout(resolve, 100));
             }
@@ -275,15 +345,22 @@ export default function () {
             const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
             assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS, "the transcript's bounds");
             const after = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
-            if (heap !== null) assert.ok(after - heap < 64 << 20, `the JavaScript heap: ${(after - heap) >> 20} MiB more`);
-            if (before !== 0) assert.ok(most - before < 64 << 20, `the browser's processes: ${(most - before) >> 20} MiB more`);
+            if (heap !== null)
+                assert.ok(after - heap < 64 << 20, `the JavaScript heap: ${(after - heap) >> 20} MiB more`);
+            if (before !== 0)
+                assert.ok(most - before < 64 << 20, `the browser's processes: ${(most - before) >> 20} MiB more`);
         });
 
         test("a file dropped on the console: spaceamp of a 10 MB line", async () => {
             const size = 10_000_000;
             const line = Buffer.alloc(size, "ab c");
-            const want = Buffer.concat([Buffer.from("enter the string\noriginal string is "), line,
-                Buffer.from("\nnew string is "), Buffer.from(line.toString("latin1").replaceAll(" ", "&")), Buffer.from("\n")]);
+            const want = Buffer.concat([
+                Buffer.from("enter the string\noriginal string is "),
+                line,
+                Buffer.from("\nnew string is "),
+                Buffer.from(line.toString("latin1").replaceAll(" ", "&")),
+                Buffer.from("\n"),
+            ]);
             await start("spaceamp");
             await waitFor("reading");
             await page.evaluate((n) => {
@@ -326,7 +403,8 @@ export default function () {
 
             // A run of more lines than the transcript keeps: the file and
             // the status line say how many of the first are no longer held.
-            const lines = () => page.evaluate(() => document.getElementById("transcript").textContent.split("\n").length - 1);
+            const lines = () =>
+                page.evaluate(() => document.getElementById("transcript").textContent.split("\n").length - 1);
             // findkey given `n` values, the last 45, as a file: gives the
             // lines that the transcript held before, and those that the page
             // adds of its own (the end of the run that the file stopped...).
@@ -345,22 +423,30 @@ export default function () {
                 return held;
             };
             const before = await ones(10);
-            const pages = await lines() - before - 10;
+            const pages = (await lines()) - before - 10;
             const count = 6000;
-            const gone = (await ones(count) + pages + count - LINES).toLocaleString("en-US");
+            const gone = ((await ones(count)) + pages + count - LINES).toLocaleString("en-US");
             await catchDownloads();
             await page.click("#save");
             await said(`Transcript saved; its first ${gone} lines are no longer held.`);
             const [long] = await downloaded();
             const kept = await page.evaluate(() => window.dialogues.text(true));
-            assert.ok(kept.endsWith(`enter the element in array\nelement 45 found at ${count} position`), kept.slice(-80));
-            assert.equal(Buffer.from(long.bytes).toString("utf8"), `[${gone} earlier lines are no longer held]\n${kept}\n`);
+            assert.ok(
+                kept.endsWith(`enter the element in array\nelement 45 found at ${count} position`),
+                kept.slice(-80),
+            );
+            assert.equal(
+                Buffer.from(long.bytes).toString("utf8"),
+                `[${gone} earlier lines are no longer held]\n${kept}\n`,
+            );
             await flood();
             await page.ctrl("KeyC");
             await waitFor("ended");
             await catchDownloads();
             await page.click("#save-output");
-            await page.waitFor(() => /the page keeps only the last .*cannot be saved/.test(document.getElementById("status").textContent));
+            await page.waitFor(() =>
+                /the page keeps only the last .*cannot be saved/.test(document.getElementById("status").textContent),
+            );
             assert.deepEqual(await downloaded(), [], "no part saved as if whole");
         });
 
@@ -372,17 +458,26 @@ export default function () {
             const unit = "ab c\u00e9";
             const repeat = 5_000_000;
             const line = Buffer.from(unit.repeat(repeat));
-            const want = Buffer.concat([Buffer.from("enter the string\noriginal string is "), line,
-                Buffer.from("\nnew string is "), Buffer.from(unit.replaceAll(" ", "&").repeat(repeat)), Buffer.from("\n")]);
+            const want = Buffer.concat([
+                Buffer.from("enter the string\noriginal string is "),
+                line,
+                Buffer.from("\nnew string is "),
+                Buffer.from(unit.replaceAll(" ", "&").repeat(repeat)),
+                Buffer.from("\n"),
+            ]);
             await start("spaceamp");
             await waitFor("reading");
-            await page.evaluate((text, n) => {
-                const data = new DataTransfer();
-                data.items.add(new File([text.repeat(n), "\n"], "line.txt"));
-                const field = document.getElementById("file");
-                field.files = data.files;
-                field.dispatchEvent(new Event("change"));
-            }, unit, repeat);
+            await page.evaluate(
+                (text, n) => {
+                    const data = new DataTransfer();
+                    data.items.add(new File([text.repeat(n), "\n"], "line.txt"));
+                    const field = document.getElementById("file");
+                    field.files = data.files;
+                    field.dispatchEvent(new Event("change"));
+                },
+                unit,
+                repeat,
+            );
             await waitFor("ended");
             const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
             assert.deepEqual([total, digest], [want.length, crc32(want)]);
@@ -395,13 +490,18 @@ export default function () {
 
         test("the page runs no script but its own: an inline one is refused", async () => {
             const errors = page.errors?.length ?? 0;
-            const ran = await page.evaluate(() => new Promise((resolve) => {
-                document.addEventListener("securitypolicyviolation", () => resolve(window.ran ?? "refused"), { once: true });
-                const script = document.createElement("script");
-                script.textContent = "window.ran = 'ran'";
-                document.head.append(script);
-                setTimeout(() => resolve(window.ran ?? "nothing told"), 2000);
-            }));
+            const ran = await page.evaluate(
+                () =>
+                    new Promise((resolve) => {
+                        document.addEventListener("securitypolicyviolation", () => resolve(window.ran ?? "refused"), {
+                            once: true,
+                        });
+                        const script = document.createElement("script");
+                        script.textContent = "window.ran = 'ran'";
+                        document.head.append(script);
+                        setTimeout(() => resolve(window.ran ?? "nothing told"), 2000);
+                    }),
+            );
             assert.equal(ran, "refused");
             // (The browser's console tells of the refusal: that is no error of the page's.)
             await page.waitFor(() => new Promise((resolve) => setTimeout(() => resolve(true), 100)));
