@@ -258,7 +258,9 @@ class WebKit {
         const display = await startProcess(
             "Xvfb",
             ["-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
-            /^(\d+)\n/,
+            // (The display it took, on a line of its own: before it, Xvfb
+            // may tell of a display that another server holds.)
+            /^(\d+)\n/m,
         );
         const xvfb = display.child;
         const port = 4400 + (process.pid % 1000);
