@@ -220,11 +220,33 @@ test("output kept: the record of standard output", async () => {
     assert.equal(run.stdout.total, `enter the size ${prompt}`.length);
 });
 
+// A file as browsers give it: a Blob, whose stream may or may not take a
+// reader's own buffer; or one that ends sooner than its size said (it
+// changed as it was read).
+const ONLY_SLICES = (blob) => ({
+    size: blob.size,
+    slice: (...range) => blob.slice(...range),
+    stream: () => ({
+        getReader: () => {
+            throw new TypeError("no reader of one's own buffer");
+        },
+    }),
+});
+const SHORTER = (blob) => ({
+    size: blob.size + 1,
+    slice: (...range) => blob.slice(...range),
+    stream: () => blob.stream(),
+});
+
 test("a file given as input: its bytes as they are, a part at a time, then the end", async () => {
-    // Reads of every size that a program asks for, across the parts.
+    // Reads of every size that a program asks for, across the parts, with
+    // a buffer of the reader's own and without one.
     const bytes = Uint8Array.from({ length: 2 * PART + 3 }, (_, i) => (i * 7 + (i >> 11)) & 0xff);
-    for (const most of [4096, 65536, PART - 1, PART, PART + 1]) {
-        const input = new FileInput(new Blob([bytes]));
+    for (const [most, file] of [4096, 65536, PART - 1, PART, PART + 1].flatMap((most) => [
+        [most, new Blob([bytes])],
+        [most, ONLY_SLICES(new Blob([bytes]))],
+    ])) {
+        const input = new FileInput(file);
         const got = [];
         for (let part; (part = await input.read(most)).length !== 0;) {
             assert.ok(part.length <= most);
@@ -239,6 +261,11 @@ test("a file given as input: its bytes as they are, a part at a time, then the e
         assert.deepEqual([input.given, input.size], [bytes.length, bytes.length]);
         assert.equal((await input.read(most)).length, 0, "the end, again");
     }
+});
+
+test("a file that ends before its size is an error, not an end of input", async () => {
+    const input = new FileInput(SHORTER(new Blob(["3 7 45 9"])));
+    await assert.rejects(input.read(4096), /the file changed as it was read/);
 });
 
 test("findkey given a file: no echo, the end of input after its bytes", async () => {
