@@ -36,6 +36,7 @@ export class Console {
     #agreed = ""; // the field's text as the run last took it
     #history = new History();
     #refusals = null; // {refused} while text put in at once goes in, to be said once
+    #shown = null; // the view's text (show), while it is in the run's part
 
     constructor(box) {
         this.box = box;
@@ -127,6 +128,40 @@ export class Console {
     // for Up and Down.
     echo(line, key) {
         this.#transcript.queue("echo", line + (key === INTERRUPT ? "^C" : key === END ? "" : "\n"));
+        this.field.value = this.#agreed = "";
+        if (key !== INTERRUPT) this.#history.add(line);
+    }
+
+    // For a view that follows a program step by step (view.js), whose
+    // keys the console was attached to: the dialogue as it stood at the
+    // step shown, `pieces` ([kind, text] in order: "output", "echo"), in
+    // place of what the view showed before, in an element of the view's
+    // own at the end of the run's text (the transcript's bounds and the
+    // announcer know nothing of it: the view's live region speaks); the
+    // field takes text while the keys' owner is typing.
+    show(pieces) {
+        this.#transcript.draw();
+        const log = this.box.querySelector("[role=log]");
+        const part = log.lastElementChild;
+        if (this.#shown?.parentNode !== part) this.#shown = part.appendChild(document.createElement("span"));
+        this.#shown.replaceChildren(
+            ...pieces
+                .filter(([, text]) => text !== "")
+                .map(([kind, text]) => {
+                    const node = document.createElement("span");
+                    node.className = kind;
+                    node.textContent = text;
+                    return node;
+                }),
+        );
+        this.field.readOnly = !this.#run?.typing;
+        this.#fit();
+        this.box.scrollTop = this.box.scrollHeight;
+    }
+
+    // A line that the view took (from the field, with its key): the field
+    // is cleared and the line kept for Up and Down; the view shows it.
+    took(line, key) {
         this.field.value = this.#agreed = "";
         if (key !== INTERRUPT) this.#history.add(line);
     }

@@ -6,6 +6,9 @@
 //   #findkey:3/7/45/9/       the readable form: each step's text, then its key
 //   #findkey=BASE64URL       the compact form, for long input: the readable
 //                            form's text, compressed (raw DEFLATE)
+//   #findkey:3/7/45/9/@12    either form, then @ and a step's number: the
+//                            page opens on the view of the program, at
+//                            that step (view.js)
 //
 // In the readable form letters, digits and - . _ , ; : @ ' ( ) * $ ? stand
 // for themselves, + is a space, and any other character is written as the
@@ -210,23 +213,40 @@ async function transformSlices(stream, slices, most = Infinity) {
     return bytes;
 }
 
-// The fragment for `program` given `steps` (as run.js keeps them).
-export async function link(program, steps) {
+// The fragment for `program` given `steps` (as run.js keeps them), and,
+// when `view` is a step's number, open on the view at that step.
+export async function link(program, steps, view = null) {
     const body = readable(steps);
-    if (body === "") return `#${program}`;
+    const at = view === null ? "" : `@${view}`;
+    if (body === "") return at === "" ? `#${program}` : `#${program}:${at}`;
     if (body.length > READABLE) {
         const packed = base64url(await transformSlices(new CompressionStream("deflate-raw"), [encoder.encode(body)]));
-        if (packed.length < body.length) return `#${program}=${packed}`;
+        if (packed.length < body.length) return `#${program}=${packed}${at}`;
     }
-    return `#${program}:${body}`;
+    return `#${program}:${body}${at}`;
+}
+
+// A fragment's body without the view's step that ends it, and the step
+// (null when it has none): @ and a number, after the last step's key (a
+// step's text that is still to end with its key is not one).
+function viewOf(body, form) {
+    const [, rest, at] = /^(.*?)@([1-9][0-9]{0,8})$/s.exec(body) ?? [];
+    if (at === undefined || (form === ":" && rest !== "" && !/[/!~]$/.test(rest))) return [body, null];
+    return [rest, Number(at)];
 }
 
 // What a fragment asks for: { program, steps }, with `program` one of
-// `programs` (null for a fragment that names none); throws an Error that
-// says what is wrong with it.
+// `programs` (null for a fragment that names none), and `view`, the step
+// to open the view at, where it asks for one; throws an Error that says
+// what is wrong with it.
 export async function parse(hash, programs) {
-    if (hash === "" || hash === "#") return { program: null, steps: [] };
-    const [, program, form, body] = FRAGMENT.exec(hash) ?? [];
+    const asked = await parseSteps(hash, programs);
+    return asked.view === null ? { program: asked.program, steps: asked.steps } : asked;
+}
+
+async function parseSteps(hash, programs) {
+    if (hash === "" || hash === "#") return { program: null, steps: [], view: null };
+    const [, program, form, whole] = FRAGMENT.exec(hash) ?? [];
     if (program === undefined) {
         const name = /^#([a-z]+)/.exec(hash)?.[1];
         if (name === undefined) throw new Error(`it begins with ${quoted(hash)} where a program's name must be`);
@@ -238,7 +258,8 @@ export async function parse(hash, programs) {
     if (!programs.includes(program)) {
         throw new Error(`it names ${quoted(program)}, not a program of this page`);
     }
-    if (form !== "=") return { program, steps: stepsOf(body ?? "") };
+    const [body, view] = viewOf(whole ?? "", form);
+    if (form !== "=") return { program, steps: stepsOf(body), view };
     const stranger = body.search(/[^A-Za-z0-9_-]/);
     if (stranger !== -1) {
         throw new Error(
@@ -256,5 +277,5 @@ export async function parse(hash, programs) {
     } catch (error) {
         throw error instanceof RangeError ? error : new Error("its compressed input is cut short or changed");
     }
-    return { program, steps: stepsOf(text) };
+    return { program, steps: stepsOf(text), view };
 }

@@ -10,7 +10,9 @@
 //
 // Relies on: index.html for the elements; picker.js, console.js,
 // session.js, status.js; viewport.js and offline.js, which do their work
-// on their own; exchange.js, file-input.js and saving.js when asked for.
+// on their own; exchange.js, file-input.js and saving.js when asked for,
+// and view.js (the view of the program beside its dialogue) once Show the
+// program is pressed, or a link asks for it.
 import { Console } from "./console.js";
 import "./offline.js";
 import { buttons, describe, names } from "./picker.js";
@@ -32,6 +34,8 @@ session.onStart = (run, address) => {
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
+    if (view?.open) view.close(true); // (another run took the console from the view)
+    toggle.setAttribute("aria-expanded", "false");
 };
 // What only the buttons need, loaded once the first prompt shows (so that
 // nothing of it comes before), and then at hand when a button is pressed.
@@ -73,10 +77,50 @@ for (const [button, act] of [
 }
 window.addEventListener("hashchange", () => session.open(location.hash));
 
+// The view of the program beside its dialogue (view.js), loaded when its
+// button is first pressed: it follows the textbook program of the program
+// picked, and has the console while it is open.
+const toggle = element("show-view");
+let view = null; // once loaded
+let loadingView = null;
+const loadView = () =>
+    (loadingView ??= import("./view.js").then(({ View }) => {
+        view = new View(screen, session, element("run"));
+        toggle.setAttribute("aria-controls", "view");
+        return view;
+    }));
+// Opens the view on `name`, the `steps` of a link given at its reads up
+// to the step `at`, when given.
+async function openView(name, given) {
+    const shown = await loadView();
+    if ((await shown.show(name, given)) === null) return; // (overtaken)
+    for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
+    describe(name);
+    toggle.setAttribute("aria-expanded", "true");
+    body.dataset.state = "viewing";
+    status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
+}
+toggle.addEventListener("click", async () => {
+    try {
+        const shown = await loadView();
+        if (shown.open) shown.close();
+        else await openView(session.run?.name ?? names[0]);
+    } catch (error) {
+        loadingView = null; // (a press asks again)
+        status.say(`The view of the program could not be opened: ${error.message}.`);
+    }
+});
+// A link that asks for the view at a step; the console program runs
+// instead if the view cannot be had.
+session.onView = (name, steps, at) => {
+    openView(name, { steps, at }).catch(() => session.start(name, { steps }));
+    return true;
+};
+
 // The address of the run's dialogue; null, with what it holds said, when
 // its input cannot be shared.
 async function shared() {
-    const fragment = await session.link();
+    const fragment = view?.open ? await view.link() : await session.link();
     return fragment === null ? null : new URL(fragment, location.href).href;
 }
 element("share").addEventListener("click", async () => {
@@ -123,6 +167,10 @@ window.dialogues = {
     output: () => ({ total: session.run?.stdout.total ?? 0, crc32: session.run?.stdout.crc32 ?? 0 }),
     kept: () => ({ output: session.run?.stdout.kept ?? 0, input: session.run?.unread ?? 0 }),
     link: () => shared(),
+    // The view's state (View.state), or null while it is closed; `step(n)`
+    // moves it n steps (back where n is negative) and gives it.
+    view: () => (view?.open ? view.state() : null),
+    step: (n) => (view?.open ? view.step(n) : null),
 };
 
 // What the address asks for (a program may have been picked while this

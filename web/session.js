@@ -27,6 +27,10 @@ export class Session {
     // Told of the page's state: "running", "reading" (a read waits for the
     // person to type, and all that the run wrote is on screen) or "ended".
     onState = () => {};
+    // Told when a link asks for the view of the program (view.js) at a
+    // step: (name, steps, step); gives true when the view takes it, and
+    // no run starts.
+    onView = () => false;
 
     #console;
     #status;
@@ -34,6 +38,7 @@ export class Session {
     #replay = []; // the steps of a dialogue given again, not yet typed
     #allowed = 0; // how many of them may be typed before the replay holds
     #opening = 0; // the open() called last
+    #lent = null; // the run stopped as the console was lent to a view
 
     constructor(console, status, names) {
         this.#console = console;
@@ -44,9 +49,12 @@ export class Session {
     // Starts `name`. The `steps` of a dialogue given again are typed as its
     // reads wait for them, the first `upTo` of them until `proceed` says;
     // `input`, when given, is read in place of the keys (a FileInput, with
-    // the `file` it reads); `address` goes into the address bar.
-    start(name, { steps = [], upTo = Infinity, input = null, file = null, address = `#${name}` } = {}) {
+    // the `file` it reads); `address` goes into the address bar; `after`,
+    // when given, is the line between the runs, in place of the last
+    // run's summary.
+    start(name, { steps = [], upTo = Infinity, input = null, file = null, address = `#${name}`, after = null } = {}) {
         const last = this.run;
+        this.#lent = null;
         last?.stop();
         this.#replay = [...steps];
         this.#allowed = upTo;
@@ -68,7 +76,7 @@ export class Session {
         this.onStart(run, address);
         this.onState("running");
         const shown = input && quoted(file.name, false, 60);
-        this.#console.attach(run, { after: last?.summary, command: input && `${name} < ${shown}` });
+        this.#console.attach(run, { after: after ?? last?.summary, command: input && `${name} < ${shown}` });
         this.#status.say(input ? `${name} is reading ${shown}.` : `${name} is running.`);
         const progress =
             input &&
@@ -82,6 +90,17 @@ export class Session {
             run,
             run.start(program(name)).finally(() => clearInterval(progress)),
         );
+        return run;
+    }
+
+    // The console is lent to a view that follows the program (view.js):
+    // the run now stops, and shows and tells nothing more; gives it. The
+    // next `start` takes the console back.
+    lend() {
+        const run = this.run;
+        this.#lent = run;
+        this.#replay = [];
+        run?.stop();
         return run;
     }
 
@@ -130,6 +149,7 @@ export class Session {
         }
         if (overtaken()) return null;
         const program = asked.program ?? this.#names[0];
+        if (asked.view !== undefined && this.onView(program, asked.steps, asked.view)) return null;
         return this.start(program, { steps: asked.steps, address: asked.steps.length === 0 ? `#${program}` : hash });
     }
 
@@ -167,7 +187,7 @@ export class Session {
 
     async #ended(run, ending) {
         await ending;
-        if (this.run !== run) return; // another run took its place
+        if (this.run !== run || this.#lent === run) return; // another run (or a view) took its place
         performance.mark("end");
         this.#console.detach();
         this.#console.whenDrawn(() => {

@@ -65,6 +65,31 @@ for (const [name, program, steps, form] of CASES) {
 
 test("the whole bound fills it to the byte", () => assert.equal(total(whole), MOST));
 
+// The view of the program at a step: @ and its number after the last key.
+const VIEWS = [
+    // name, program, steps, step, the fragment (or a pattern of it)
+    ["findkey 3, 7, 45, 9 at step 12", "findkey", ["3\n", "7\n", "45\n", "9\n"], 12, "#findkey:3/7/45/9/@12"],
+    ["no input, at the first step", "charsum", [], 1, "#charsum:@1"],
+    ["a last step ended by Ctrl-D", "spaceamp", ["a b\x04", "\x04"], 7, "#spaceamp:a+b!!@7"],
+    ["a step whose text is an @ and a number", "spaceamp", ["@12\n"], 3, "#spaceamp:@12/@3"],
+    ["a compact form", "spaceamp", [`${"a".repeat(READABLE)}\n`], 40, /^#spaceamp=[A-Za-z0-9_-]+@40$/],
+];
+for (const [name, program, steps, view, form] of VIEWS) {
+    test(`a link to the view: ${name}`, async () => {
+        const made = await link(program, steps, view);
+        if (form instanceof RegExp) assert.match(made, form);
+        else assert.equal(made, form);
+        assert.equal(named(made), program);
+        assert.deepEqual(await parse(made, PROGRAMS), { program, steps, view });
+    });
+}
+
+test("an @ that is a step's text, not the view's step, is read as before", async () => {
+    assert.deepEqual(await parse("#spaceamp:@12/", PROGRAMS), { program: "spaceamp", steps: ["@12\n"] });
+    await assert.rejects(parse("#findkey:3@12", PROGRAMS), /cut short: its last line, "3@12", has no key/);
+    await assert.rejects(parse("#findkey:3/@0", PROGRAMS), /cut short/);
+});
+
 // The compact form of `text`, a readable form or not, as DEFLATE makes it
 // (stored: in blocks kept as they are, each of at most 65,535 bytes).
 const compact = (program, text, stored = false) =>

@@ -27,12 +27,13 @@ import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
 import loading from "./page/loading.mjs";
 import travel from "./page/travel.mjs";
+import view from "./page/view.mjs";
 
 before(setUp);
 after(tearDown);
 
 describe(`the page in ${options.browser}`, () => {
-    for (const suite of [dialogues, bounds, keys, layout, accessibility, loading, travel]) suite();
+    for (const suite of [dialogues, bounds, keys, layout, accessibility, loading, travel, view]) suite();
 
     // (Last: of all that the tests above made the page do.)
     test("nothing is asked of any address outside the page's folder", { skip: cannot.requests }, () => {

@@ -1,0 +1,322 @@
+// The view of the program beside its dialogue: opened by its button, each
+// program's dialogue typed at its reads and stepped to its end writes
+// what the console program writes, and the console shows the dialogue;
+// findkey's lines and values at its steps, the transcript as it stood
+// at a step gone back to, Back then Step, the keys, the source shown as
+// the file is, what the live region says, the console program run again
+// with the lines typed once the view closes, and no accessibility
+// violation at the desktop's size and at 320 px.
+//
+// Relies on: driver.mjs, opened by page.test.mjs, which runs this.
+import assert from "node:assert/strict";
+import { readFile } from "node:fs/promises";
+import path from "node:path";
+import { after, describe, test } from "node:test";
+
+import {
+    CASES,
+    DESKTOP,
+    here,
+    latin1,
+    options,
+    page,
+    screenText,
+    screenshot,
+    start,
+    stdout,
+    text,
+    violations,
+    waitFor,
+} from "./driver.mjs";
+
+// A function key as the browser's driver names it (WebDriver: its code point).
+const F = (n) => (options.browser === "webkit" ? String.fromCharCode(0xe031 + n - 1) : `F${n}`);
+const view = () => page.evaluate(() => window.dialogues.view());
+const step = (n) => page.evaluate((count) => window.dialogues.step(count), n);
+
+// Opens the view on `program`, picked first.
+async function open(program) {
+    await start(program);
+    await waitFor("reading", "ended");
+    await page.click("#show-view");
+    await page.waitFor((name) => window.dialogues.view()?.program === name, program);
+    assert.equal(await page.evaluate(() => document.getElementById("show-view").ariaExpanded), "true");
+}
+
+async function close() {
+    await page.click("#show-view");
+    await page.waitFor(() => window.dialogues.view() === null);
+}
+
+// Waits until the view has shown what the `count`th line typed led to.
+const settled = (count) =>
+    page.waitFor((n) => {
+        const state = window.dialogues.view();
+        return state !== null && state.given === n && !state.busy;
+    }, count);
+
+// Steps the program to its end, typing the row's input a line at each
+// read that waits (Ctrl-D where a line has no newline, and at the end of
+// input); gives the dialogue as a console shows it.
+async function converse(row) {
+    const lines = row.input.match(/[^\n]*\n|[^\n]+$/g) ?? [];
+    let given = 0;
+    let transcript = "";
+    let shown = 0;
+    for (;;) {
+        const state = await step(100000);
+        if (state.ended) break;
+        assert.ok(state.waiting, "stops only where it waits");
+        const out = Buffer.from(state.output);
+        transcript += out.subarray(shown).toString("latin1");
+        shown = out.length;
+        const line = lines.shift();
+        if (line === undefined) {
+            await page.ctrl("KeyD");
+        } else {
+            const typed = line.replace(/\n$/, "");
+            await page.type(typed);
+            transcript += typed;
+            if (line.endsWith("\n")) {
+                await page.press("Enter");
+                transcript += "\n";
+            } else {
+                await page.ctrl("KeyD");
+            }
+        }
+        await settled(++given);
+    }
+    const state = await view();
+    return transcript + Buffer.from(state.output).subarray(shown).toString("latin1");
+}
+
+// A variable as the table writes it: a number, an array up to its last
+// slot given ("?" for one never given).
+const described = ({ name, value }) => {
+    if (!Array.isArray(value)) return `${name}=${value ?? "?"}`;
+    const given = value.slice(0, value.findLastIndex((v) => v !== null) + 1);
+    return `${name}=[${given.map((v) => v ?? "?").join(",")}]`;
+};
+const describe_ = (state) =>
+    [state.line ?? "-", ...(state.waiting ? ["waiting"] : []), ...state.variables.map(described)].join(" ");
+
+const ROWS = [
+    ["findkey", "the key second of three"],
+    ["spaceamp", "spaces between words"],
+    ["evenloop", "empty input"],
+    ["charsum", "empty input"],
+].map(([program, name]) => CASES.find((row) => row.program === program && row.name === name));
+
+// findkey given 3, 7, 45 and 9: the step, then the line about to run and
+// the values, the console's text at that step, and the line that marks a
+// slot of a as read by the line about to run.
+const FINDKEY = [
+    [1, "8 a=[]", "", null],
+    [4, "14 a=[] count=5 found=-1 key=? i=?", "enter the size", null],
+    [5, "15 a=[] count=3 found=-1 key=? i=?", "enter the size 3", null],
+    [8, "15 a=[7] count=3 found=-1 key=? i=0", "enter the size 3\nenter the element in array\n7", null],
+    [
+        13,
+        "17 a=[7,45] count=3 found=-1 key=? i=2",
+        "enter the size 3\nenter the element in array\n7\nenter the element in array\n45\nenter the element in array",
+        2,
+    ],
+    [20, "21 a=[7,45,9] count=3 found=-1 key=45 i=1", null, null],
+    [21, "22 a=[7,45,9] count=3 found=-1 key=45 i=1", null, 1],
+    [23, "24 a=[7,45,9] count=3 found=0 key=45 i=1", null, null],
+    [27, "- a=[7,45,9] count=3 found=0 key=45 i=1", null, null],
+];
+
+export default function () {
+    describe("the view of the program", () => {
+        after(async () => {
+            if ((await view()) !== null) await close();
+            await page.viewport(...DESKTOP);
+        });
+
+        for (const row of ROWS) {
+            test(`${row.program}: ${row.name}, typed in the view and stepped to its end`, async () => {
+                await open(row.program);
+                const transcript = await converse(row);
+                const state = await view();
+                assert.equal(latin1(row.output).toString("latin1"), Buffer.from(state.output).toString("latin1"));
+                assert.equal(state.status, row.status);
+                assert.equal(state.told, `ended with exit status ${row.status}`);
+                assert.equal(await text(), screenText(transcript), "the console's text");
+                const file = await readFile(path.join(here, "..", "..", "textbook", `${row.program}.c`), "utf8");
+                assert.equal(state.source, file, "the source shown is the file");
+                // Closed, the console program runs again with the lines typed.
+                await close();
+                await waitFor("ended");
+                assert.equal((await stdout()).toString("latin1"), row.output, "the console program, run again");
+            });
+        }
+
+        test("findkey's lines and values at its steps, and the dialogue as it stood at each", async () => {
+            await open("findkey");
+            await converse(ROWS[0]);
+            let at = (await view()).step;
+            assert.equal(at, 27);
+            for (const [wanted, line, shown, compared] of FINDKEY.toReversed()) {
+                const state = await step(wanted - at);
+                at = state.step;
+                assert.equal(at, wanted);
+                assert.equal(describe_(state), line, `step ${wanted}`);
+                if (shown !== null) assert.equal(await text(), shown, `the console's text at step ${wanted}`);
+                assert.equal(
+                    await page.evaluate(
+                        () => document.querySelector("#view .compared")?.title.match(/\[(\d+)\]/)[1] ?? null,
+                    ),
+                    compared === null ? null : String(compared),
+                    `the slot read at step ${wanted}`,
+                );
+                if (state.line !== null) assert.equal(state.current, state.source.split("\n")[state.line - 1]);
+            }
+            await close();
+        });
+
+        test("Back then Step gives the same state, across a read too", async () => {
+            await open("findkey");
+            await converse(ROWS[0]);
+            await step(-22); // step 5, after the count was read
+            for (const count of [1, 3, 1]) {
+                const before = await view();
+                const screen = await text();
+                await step(-count);
+                assert.notEqual((await view()).step, before.step);
+                const again = await step(count);
+                for (const key of ["step", "line", "waiting", "variables", "output", "told"]) {
+                    assert.deepEqual(again[key], before[key], key);
+                }
+                assert.equal(await text(), screen, "the console's text");
+                await step(1);
+            }
+            await close();
+        });
+
+        test("the keys step, and the live region says the line and what changed", async () => {
+            await open("findkey");
+            await page.press(F(10));
+            await page.waitFor(() => window.dialogues.view().step === 2);
+            assert.equal((await view()).said, "line 9: count is 5");
+            await page.press(F(8)); // on to the read
+            await page.waitFor(() => window.dialogues.view().waiting);
+            assert.equal((await view()).told, "line 14: waits for input");
+            await page.type("3");
+            await page.press("Enter");
+            await settled(1);
+            assert.equal((await view()).step, 5, "the read done, the view stops at the statement after it");
+            assert.match((await view()).said, /^line 15: count is 3/);
+            await page.ctrl(F(10), "Shift");
+            await page.waitFor(() => window.dialogues.view().step === 4);
+            assert.equal(await text(), "enter the size", "back before the read, the line is not yet typed");
+            await page.click("#view [aria-keyshortcuts='Control+Shift+F8']");
+            await page.waitFor(() => window.dialogues.view().step === 1);
+            await close();
+        });
+
+        test("Ask me first asks what a step will do, says whether the answer was right, then shows it", async () => {
+            await open("findkey");
+            await page.click("#view-ask");
+            const stepButton = "#view [aria-keyshortcuts=F10]";
+            await page.click(stepButton);
+            await page.waitFor(() => window.dialogues.view().question !== null);
+            let state = await view();
+            assert.equal(state.question, "What will count hold after line 8?");
+            assert.equal(state.step, 1, "the step is not shown before the answer");
+            await page.type("5");
+            await page.press("Enter");
+            await page.waitFor(() => window.dialogues.view().step === 2);
+            state = await view();
+            assert.equal(state.verdict, "Right: count is 5.");
+            assert.match(state.said, /^Right: count is 5\. line 9/);
+            await page.click(stepButton);
+            await page.waitFor(() => window.dialogues.view().question !== null);
+            await page.click("#view-answer");
+            await page.type("0");
+            await page.press("Enter");
+            await page.waitFor(() => window.dialogues.view().step === 3);
+            assert.equal((await view()).verdict, "Not quite: found is -1.");
+            // A jump to another line than the next, at findkey's step 18
+            // (line 22, a[0] is 7, not the key): which line runs.
+            await page.evaluate(() => (location.hash = "#findkey:3/7/45/9/@18"));
+            await page.waitFor(() => window.dialogues.view()?.step === 18);
+            if (!(await page.evaluate(() => document.getElementById("view-ask").checked)))
+                await page.click("#view-ask");
+            await page.click(stepButton);
+            await page.waitFor(() => window.dialogues.view().question !== null);
+            assert.equal((await view()).question, "Which line runs after line 22?");
+            await page.click("#view-answer");
+            await page.type("26");
+            await page.press("Enter");
+            await page.waitFor(() => window.dialogues.view().step === 19);
+            assert.equal((await view()).verdict, "Right: line 26 runs next.");
+            assert.deepEqual(await violations(), [], "with a verdict shown");
+            await page.click("#view-ask");
+            await close();
+        });
+
+        test("a link opens the view at its step, and Copy link gives the view's step", async () => {
+            await page.evaluate(() => (location.hash = "#findkey:3/7/45/9/@12"));
+            await page.waitFor(() => window.dialogues.view()?.step === 12);
+            assert.equal(describe_(await view()), "16 a=[7,45] count=3 found=-1 key=? i=2");
+            assert.equal(
+                await text(),
+                "enter the size 3\nenter the element in array\n7\nenter the element in array\n45",
+            );
+            assert.equal(new URL(await page.evaluate(() => window.dialogues.link())).hash, "#findkey:3/7/45/9/@12");
+            // The link's last line is typed as the program waits for it.
+            const state = await step(100000);
+            assert.ok(state.ended);
+            assert.match(Buffer.from(state.output).toString("latin1"), /element 45 found at 2 position$/);
+            await step(-5);
+            assert.equal(new URL(await page.evaluate(() => window.dialogues.link())).hash, "#findkey:3/7/45/9/@22");
+            await close();
+            await waitFor("ended");
+            assert.match((await stdout()).toString("latin1"), /element 45 found at 2 position$/);
+        });
+
+        test("where the input needs more room than the textbook program has, the view says so and stops", async () => {
+            const lines = ["51", ...Array.from({ length: 51 }, (_, i) => String(i))];
+            await page.evaluate((hash) => (location.hash = hash), `#findkey:${lines.join("/")}/@100000`);
+            await page.waitFor(() => window.dialogues.view()?.ended === true);
+            const state = await view();
+            assert.deepEqual(state.beyond, { name: "a", index: 50, size: 50 });
+            assert.equal(
+                state.told,
+                "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: " +
+                    "the view stops following here; close the view to have the console go on with the program itself.",
+            );
+            assert.equal(
+                await page.evaluate(() => document.querySelector("#view [aria-keyshortcuts=F10]").disabled),
+                true,
+            );
+            await close();
+            await waitFor("ended");
+            assert.match((await stdout()).toString("latin1"), /element 45 found at 46 position$/);
+        });
+
+        for (const [size, viewport] of [
+            ["the desktop's size", DESKTOP],
+            ["320 px", [320, 568]],
+        ]) {
+            test(`no accessibility violation with the view open, at ${size}; nothing scrolls sideways`, async () => {
+                await page.viewport(...viewport, viewport[0] < 400);
+                await open("spaceamp");
+                await step(100000);
+                await page.type("a b");
+                await page.press("Enter");
+                await settled(1);
+                await step(3);
+                await screenshot(`-view-${viewport[0]}`);
+                assert.deepEqual(await violations(), []);
+                assert.ok(
+                    await page.evaluate(() => document.documentElement.scrollWidth <= window.innerWidth),
+                    "nothing scrolls sideways",
+                );
+                await close();
+                await page.viewport(...DESKTOP);
+            });
+        }
+    });
+}

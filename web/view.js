@@ -1,0 +1,597 @@
+// The view of the program beside its dialogue: the textbook program of the
+// program picked (programs/textbook/NAME.c) as an ordered list of its
+// lines, the line about to run marked; what its variables hold, with what
+// the last step changed marked; the buttons and keys that step through
+// it; a status that says where it is; and a polite live region of its own
+// that says, once a step, the line and what changed. While the view is
+// open the console is the textbook program's: when it waits, what is
+// typed is given to it, and the transcript shows the dialogue as it stood
+// at the step shown (Back across a read shows it as it was, and asks for
+// nothing again). Closed, the page runs the console program again, with
+// the lines typed so far given again as a link's steps are.
+//
+// The view knows nothing of what a program does: the lines, the values
+// and the input come from the program as the tracer follows it. That a
+// line about to run reads an array's slot is read from the line's text
+// (`a[i]` with `i` a variable that holds a number).
+//
+// Relies on: tracer.js to follow the program; a console (console.js) and
+// a session (session.js) to lend the console to the view and take it
+// back; steps.js for the keys of the lines typed; the page's #run row,
+// after which the view goes; view.css, its style.
+import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
+import { Tracer } from "./tracer.js";
+
+const decoder = new TextDecoder();
+const ASK_NOTHING = { value: "", caret: 0, refused: 0 };
+
+// The keys that step, as aria-keyshortcuts names them and as shown.
+const ACTIONS = [
+    {
+        act: "step",
+        label: "Step",
+        keys: "F10",
+        shown: ["F10"],
+        matches: (e) => e.key === "F10" && !e.shiftKey && !e.ctrlKey,
+    },
+    {
+        act: "back",
+        label: "Back",
+        keys: "Shift+F10",
+        shown: ["Shift", "F10"],
+        matches: (e) => e.key === "F10" && e.shiftKey && !e.ctrlKey,
+    },
+    {
+        act: "continue",
+        label: "Continue",
+        keys: "F8",
+        shown: ["F8"],
+        matches: (e) => e.key === "F8" && !e.shiftKey && !e.ctrlKey,
+    },
+    {
+        act: "restart",
+        label: "Restart",
+        keys: "Control+Shift+F8",
+        shown: ["Ctrl", "Shift", "F8"],
+        matches: (e) => e.key === "F8" && e.shiftKey && e.ctrlKey,
+    },
+];
+
+const compiled = {};
+const sources = {};
+const fetched = (file, as) =>
+    fetch(new URL(`programs/textbook/${file}`, location.href)).then((response) => {
+        if (!response.ok) throw new Error(`${file} could not be loaded (${response.status})`);
+        return as(response);
+    });
+const moduleOf = (name) => (compiled[name] ??= fetched(`${name}.wasm`, (r) => WebAssembly.compileStreaming(r)));
+const sourceOf = (name) => (sources[name] ??= fetched(`${name}.c`, (r) => r.text()));
+// The view's style sheet (view.css), added to the page once, when the view
+// is first opened.
+let styled = null;
+const styleSheet = () =>
+    (styled ??= new Promise((resolve, reject) => {
+        const link = element("link", { rel: "stylesheet", href: "view.css" });
+        link.addEventListener("load", resolve);
+        link.addEventListener("error", () => {
+            styled = null; // (asked for again at the next opening)
+            link.remove();
+            reject(new Error("view.css could not be loaded"));
+        });
+        document.head.append(link);
+    }));
+
+// A character as the view writes it: printable as itself, the rest as C
+// writes it in a string.
+const ESCAPES = { 0: "\\0", 9: "\\t", 10: "\\n", 13: "\\r" };
+const character = (code) =>
+    ESCAPES[code] ??
+    (code >= 32 && code < 127 ? String.fromCharCode(code) : `\\x${code.toString(16).padStart(2, "0")}`);
+
+// A variable's value in words, for the live region and a box's text.
+const scalar = (type, value) =>
+    value === null ? "?" : type === "char" ? `'${character(value & 0xff)}' ${value}` : String(value);
+const slotText = (type, value) => (value === null ? "?" : type.startsWith("char") ? character(value) : String(value));
+
+// How many slots of a char array are shown: up to its zero byte, or, where
+// it has none yet, up to the last given and one not set after it.
+function shownSlots(type, value) {
+    if (!type.startsWith("char")) return value.length;
+    const zero = value.indexOf(0);
+    if (zero !== -1) return zero + 1;
+    return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
+}
+
+const element = (tag, attributes = {}, ...children) => {
+    const node = document.createElement(tag);
+    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
+    node.append(...children);
+    return node;
+};
+
+export class View {
+    // Told when the view closes by itself (its button, or a program picked).
+    onClose = () => {};
+
+    #console;
+    #session;
+    #section;
+    #source;
+    #variables;
+    #status;
+    #said;
+    #buttons = {};
+    #name = null;
+    #tracer = null;
+    #lines = []; // the source's lines
+    #given = []; // the lines typed: { step, at, text, key } (at: output bytes before it)
+    #typing = ""; // the field's text as the view took it
+    #shown = null; // the state shown
+    #opening = 0;
+    #busy = 0; // lines given whose state is not yet shown
+    #queued = []; // the steps of a link still to be typed, as the program waits
+    #asking; // the checkbox of Ask me first
+    #question;
+    #questionLabel;
+    #answer;
+    #verdict;
+    #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
+    #keys; // what the console's keys act on while the view is open
+
+    constructor(console, session, after) {
+        this.#console = console;
+        this.#session = session;
+        const controls = element("div", { class: "controls", role: "group", "aria-label": "Steps" });
+        for (const { act, label, keys, shown } of ACTIONS) {
+            const kbd = shown.flatMap((key, i) =>
+                i === 0 ? [element("kbd", {}, key)] : ["+", element("kbd", {}, key)],
+            );
+            const button = element(
+                "button",
+                { type: "button", "aria-keyshortcuts": keys },
+                label,
+                element("span", { class: "shortcut" }, " ", ...kbd),
+            );
+            button.addEventListener("mousedown", (event) => event.preventDefault()); // (the field keeps the focus)
+            button.addEventListener("click", () => this.act(act));
+            this.#buttons[act] = button;
+            controls.append(button);
+        }
+        this.#status = element("p", { class: "view-status" });
+        this.#said = element("div", { class: "unseen", "aria-live": "polite", "aria-atomic": "true" });
+        this.#source = element("ol", { class: "source", "aria-label": "The program's lines", tabindex: "0" });
+        this.#variables = element("dl", { class: "variables" });
+        // Ask me first: a question before a step that changes a value or
+        // jumps to another line than the next.
+        this.#asking = element("input", { type: "checkbox", id: "view-ask" });
+        const ask = element(
+            "p",
+            { class: "ask" },
+            this.#asking,
+            " ",
+            element("label", { for: "view-ask" }, "Ask me first: before a step, what it will do"),
+        );
+        this.#question = element("form", { class: "question", hidden: "" });
+        this.#questionLabel = element("label", { for: "view-answer" });
+        this.#answer = element("input", {
+            id: "view-answer",
+            type: "text",
+            autocomplete: "off",
+            autocapitalize: "off",
+            spellcheck: "false",
+        });
+        this.#question.append(
+            this.#questionLabel,
+            " ",
+            this.#answer,
+            " ",
+            element("button", { type: "submit" }, "Answer"),
+        );
+        this.#question.addEventListener("submit", (event) => {
+            event.preventDefault();
+            this.#answered(this.#answer.value);
+        });
+        this.#verdict = element("p", { class: "verdict" });
+        this.#section = element(
+            "section",
+            { id: "view", "aria-labelledby": "view-heading", hidden: "" },
+            element("h2", { id: "view-heading" }, "The program"),
+            controls,
+            ask,
+            this.#question,
+            this.#verdict,
+            this.#status,
+            this.#said,
+            this.#source,
+            element("h3", {}, "What it holds"),
+            this.#variables,
+        );
+        after.after(this.#section);
+        const onKey = (event) => {
+            if (this.#name === null || event.altKey || event.metaKey) return;
+            const action = ACTIONS.find(({ matches }) => matches(event));
+            if (!action) return;
+            event.preventDefault();
+            this.act(action.act);
+        };
+        this.#section.addEventListener("keydown", onKey);
+        console.box.addEventListener("keydown", onKey);
+        const view = this;
+        this.#keys = {
+            get name() {
+                return view.#name;
+            },
+            file: null,
+            get ended() {
+                return view.#tracer?.state.ended ?? true;
+            },
+            get typing() {
+                return Boolean(view.#tracer?.state.waiting);
+            },
+            edit(value) {
+                if (!this.typing) return ASK_NOTHING;
+                view.#typing = value;
+                return { value, caret: value.length, refused: 0 };
+            },
+            enter: () => (this.#keys.typing ? (this.#give(ENTER), "") : null),
+            end: () => (this.#keys.typing ? (this.#give(END), "") : null),
+            interrupt: () =>
+                this.#say("Ctrl-C does not stop a program that the view follows: close the view to run it."),
+        };
+    }
+
+    get open() {
+        return this.#name !== null;
+    }
+
+    // The lines typed so far, as a link's steps.
+    get steps() {
+        return [...this.#given.map(({ text, key }) => stepOf(text, key)), ...this.#queued];
+    }
+
+    // The fragment that Copy link copies: the program, the lines typed in
+    // the view and the step shown, as link.js writes them.
+    async link() {
+        const { link } = await import("./link.js");
+        return link(this.#name, this.steps, this.#shown.step);
+    }
+
+    // Opens the view on `name`, from its first statement, or at the step
+    // `at`, with the `steps` of a link typed at its reads as they wait
+    // (on the way there, and after, as it is stepped on); gives the
+    // state, or null when another show overtook this one.
+    async show(name, { steps = [], at = null } = {}) {
+        const mine = ++this.#opening;
+        const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet()]);
+        const tracer = await Tracer.start(module, "");
+        if (mine !== this.#opening) return null;
+        const lent = this.#session.lend();
+        this.#name = name;
+        this.#tracer = tracer;
+        this.#lines = source.replace(/\n$/, "").split("\n");
+        this.#given = [];
+        this.#typing = "";
+        this.#shown = this.#pending = null;
+        this.#question.hidden = true;
+        this.#verdict.textContent = "";
+        this.#source.replaceChildren(...this.#lines.map((line) => element("li", {}, line)));
+        this.#section.hidden = false;
+        document.body.classList.add("viewing");
+        this.#console.attach(this.#keys, {
+            after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
+        });
+        this.#render(tracer.state);
+        this.#queued = steps.filter((step) => keyOf(step) !== INTERRUPT); // (the view stops nothing)
+        if (at !== null) await this.#replay(tracer, at);
+        return this.#tracer === tracer ? this.state() : null;
+    }
+
+    // Steps on to the step `at`, typing the link's steps at the reads
+    // that wait.
+    async #replay(tracer, at) {
+        for (let state = tracer.state; tracer === this.#tracer && state.step < at && !state.ended;) {
+            if (state.waiting && this.#queued.length === 0) break;
+            state = await (state.waiting ? this.#typeQueued() : tracer.step());
+        }
+        if (tracer === this.#tracer) this.#render(tracer.state);
+    }
+
+    // The next step of a link typed at the read that waits.
+    #typeQueued() {
+        const next = this.#queued.shift();
+        this.#typing = textOf(next);
+        return this.#give(keyOf(next));
+    }
+
+    // Closes the view; unless `quietly`, the console runs the program again,
+    // the lines typed in the view given again.
+    close(quietly = false) {
+        if (this.#name === null) return;
+        const [name, steps] = [this.#name, this.steps];
+        this.#opening++;
+        this.#name = this.#tracer = this.#shown = this.#pending = null;
+        this.#section.hidden = true;
+        document.body.classList.remove("viewing");
+        if (!quietly)
+            this.#session.start(name, { steps, after: `${name}'s textbook program was followed in the view` });
+    }
+
+    // Step, Back, Continue or Restart, from a button or a key.
+    async act(act) {
+        const tracer = this.#tracer;
+        if (tracer === null) return null;
+        if (this.#pending !== null) {
+            // Asked, and not answered: the step is shown, and is the one stepped.
+            this.#answered(null);
+            if (act === "step") return this.state();
+        }
+        const before = tracer.state;
+        let state = await tracer[act]();
+        if (act === "step" && this.#asking.checked && tracer === this.#tracer && this.#ask(before, state)) {
+            return this.state();
+        }
+        if (tracer === this.#tracer && state.waiting && this.#queued.length !== 0) state = await this.#typeQueued();
+        if (tracer === this.#tracer) this.#render(state);
+        return this.state();
+    }
+
+    // Before `next` is shown, a question of what the step from `before`
+    // does, where it changes a value (the first that it changes) or goes
+    // to another line than the next one; gives whether it asked.
+    #ask(before, next) {
+        if (before.waiting || before.ended || next.waiting || next.step === before.step) return false;
+        const last = new Map(before.variables.map((v) => [v.name, v]));
+        let question = null;
+        for (const { name, type, value } of next.variables) {
+            const was = last.get(name)?.value;
+            if (!Array.isArray(value)) {
+                if (value !== null && was !== value) {
+                    question = {
+                        words: `What will ${name} hold after line ${before.line}?`,
+                        right: value,
+                        type,
+                        told: `${name} is ${scalar(type, value)}`,
+                    };
+                }
+            } else {
+                const at = value.findIndex((v, i) => !Array.isArray(was) || was[i] !== v);
+                if (at !== -1 && value[at] !== null) {
+                    question = {
+                        words: `What will ${name}[${at}] hold after line ${before.line}?`,
+                        right: value[at],
+                        type: type.replace(/\[.*/, ""),
+                        told: `${name}[${at}] is ${slotText(type, value[at])}`,
+                    };
+                }
+            }
+            if (question !== null) break;
+        }
+        if (question === null && next.line !== null && next.line !== before.line + 1) {
+            question = {
+                words: `Which line runs after line ${before.line}?`,
+                right: next.line,
+                type: "line",
+                told: `line ${next.line} runs next`,
+            };
+        }
+        if (question === null) return false;
+        this.#pending = { state: next, ...question };
+        this.#questionLabel.textContent = question.words;
+        this.#answer.value = "";
+        this.#verdict.textContent = "";
+        this.#question.hidden = false;
+        this.#answer.focus();
+        this.#say(question.words);
+        return true;
+    }
+
+    // The answer to the question asked (null: none), said right or not;
+    // then the step is shown.
+    #answered(answer) {
+        const pending = this.#pending;
+        if (pending === null) return;
+        this.#pending = null;
+        this.#question.hidden = true;
+        const given = (answer ?? "").trim();
+        // A char may be answered as its character ('a' or a) or its code.
+        const right =
+            given !== "" &&
+            (given === String(pending.right) ||
+                (pending.type === "char" && given.replace(/^'(.*)'$/s, "$1") === character(pending.right & 0xff)));
+        const verdict =
+            answer === null
+                ? `Not answered: ${pending.told}.`
+                : right
+                  ? `Right: ${pending.told}.`
+                  : `Not quite: ${pending.told}.`;
+        this.#verdict.textContent = verdict;
+        this.#render(pending.state);
+        this.#say(`${verdict} ${this.#said.textContent}`);
+        if (answer !== null) this.#console.field.focus({ preventScroll: true });
+    }
+
+    // `count` steps on (back where it is negative), stopping early where
+    // the program waits for input (unless a link's step is still to be
+    // typed: it is typed there) or has ended; gives the state.
+    async step(count) {
+        const tracer = this.#tracer;
+        if (tracer === null) return null;
+        for (let n = 0; n < Math.abs(count); n++) {
+            const { waiting, ended, step } = tracer.state;
+            if (count > 0 && waiting && this.#queued.length !== 0 && tracer === this.#tracer) {
+                await this.#typeQueued();
+                continue;
+            }
+            if (count > 0 ? waiting || ended : step <= 1) break;
+            await (count > 0 ? tracer.step() : tracer.back());
+        }
+        if (tracer === this.#tracer) this.#render(tracer.state);
+        return this.state();
+    }
+
+    // For tests: the state shown, or null while the view is closed.
+    state() {
+        const state = this.#shown;
+        if (this.#name === null || state === null) return null;
+        return {
+            program: this.#name,
+            step: state.step,
+            waiting: state.waiting,
+            ended: state.ended,
+            status: state.status,
+            beyond: state.beyond,
+            line: state.line,
+            current: this.#source.querySelector('[aria-current="step"]')?.textContent ?? null,
+            source: [...this.#source.children].map((li) => li.textContent).join("\n") + "\n",
+            variables: state.variables.map(({ name, value }) => ({ name, value })),
+            output: [...state.output],
+            said: this.#said.textContent,
+            given: this.#given.length,
+            question: this.#pending?.words ?? null,
+            verdict: this.#verdict.textContent,
+            busy: this.#busy !== 0,
+            told: this.#status.textContent,
+        };
+    }
+
+    // A line typed at a read that waits, handed over with `key`.
+    #give(key) {
+        const tracer = this.#tracer;
+        const { step, output } = tracer.state;
+        const text = this.#typing;
+        this.#typing = "";
+        this.#given.push({ step, at: output.length, text, key });
+        this.#console.took(text, key);
+        void tracer.step(); // (the read goes on to the statement after it, where the view stops)
+        const given = key === END && text === "" ? tracer.end() : tracer.give(key === ENTER ? `${text}\n` : text);
+        this.#busy++;
+        return given
+            .then((state) => {
+                if (tracer === this.#tracer) this.#render(state);
+                return state;
+            })
+            .finally(() => this.#busy--);
+    }
+
+    // Shows `state`: the line, the values, the status, the dialogue.
+    #render(state) {
+        const before = this.#shown;
+        this.#shown = state;
+        for (const [i, li] of [...this.#source.children].entries()) {
+            if (i + 1 === state.line) li.setAttribute("aria-current", "step");
+            else li.removeAttribute("aria-current");
+        }
+        const current = this.#source.children[(state.line ?? 0) - 1];
+        if (current) this.#follow(current);
+        const changes = this.#values(state, before);
+        this.#status.textContent = this.#told(state);
+        for (const act of ["step", "continue"]) this.#buttons[act].disabled = state.ended;
+        this.#buttons.back.disabled = state.step <= 1;
+        this.#dialogue(state);
+        if (before?.step !== state.step || before?.waiting !== state.waiting) {
+            const where = state.ended ? this.#status.textContent : `line ${state.line}`;
+            const wrote =
+                before &&
+                state.output.length > before.output.length &&
+                decoder.decode(state.output.subarray(before.output.length));
+            const parts = [
+                changes.join(", "),
+                wrote && `it wrote "${wrote.trim()}"`,
+                state.waiting && "it waits for input",
+            ];
+            this.#say(`${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`);
+        }
+    }
+
+    #say(words) {
+        this.#said.textContent = words;
+    }
+
+    // The status in words.
+    #told(state) {
+        const { beyond } = state;
+        if (beyond !== null) {
+            const type = state.variables.find(({ name }) => name === beyond.name)?.type ?? "";
+            return (
+                `${this.#name}'s textbook program has room for ${beyond.size} ` +
+                `${type.startsWith("char") ? "characters" : "numbers"} ` +
+                `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here; ` +
+                "close the view to have the console go on with the program itself."
+            );
+        }
+        if (state.ended) return `ended with exit status ${state.status}`;
+        return state.waiting ? `line ${state.line}: waits for input` : `line ${state.line}`;
+    }
+
+    // The source's list scrolled, within itself, to show `item`.
+    #follow(item) {
+        const list = this.#source;
+        const [top, bottom] = [item.offsetTop, item.offsetTop + item.offsetHeight];
+        if (top < list.scrollTop || bottom > list.scrollTop + list.clientHeight) {
+            list.scrollTop = Math.max(0, top - list.clientHeight / 3);
+        }
+    }
+
+    // The variables, each with its value; gives what changed, in words.
+    #values(state, before) {
+        const last = new Map((before?.variables ?? []).map((v) => [v.name, v.value]));
+        const numbers = new Map(state.variables.filter((v) => !Array.isArray(v.value)).map((v) => [v.name, v.value]));
+        const line = this.#lines[(state.line ?? 0) - 1] ?? "";
+        const changes = [];
+        const rows = state.variables.map(({ name, type, value }) => {
+            const was = last.get(name);
+            const known = before !== null && last.has(name);
+            const dd = element("dd");
+            if (!Array.isArray(value)) {
+                const changed = before !== null && (known ? was !== value : value !== null); // (or declared with one)
+                dd.textContent = scalar(type, value);
+                if (changed) {
+                    dd.className = "changed";
+                    changes.push(`${name} is ${scalar(type, value)}`);
+                }
+            } else {
+                // The slots that the line about to run reads: a[i], i a variable.
+                const compared = new Set();
+                for (const [, index] of line.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
+                    const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
+                    if (at !== null && at !== undefined) compared.add(at);
+                }
+                const count = shownSlots(type, value);
+                const boxes = element("ol", { class: "boxes", "aria-label": name });
+                for (let i = 0; i < count; i++) {
+                    const li = element("li", {}, slotText(type, value[i]));
+                    if (value[i] === null) li.classList.add("unset");
+                    if (known && Array.isArray(was) && was[i] !== value[i]) {
+                        li.classList.add("changed");
+                        changes.push(`${name}[${i}] is ${slotText(type, value[i])}`);
+                    }
+                    if (compared.has(i)) {
+                        li.classList.add("compared");
+                        li.title = `${name}[${i}], read by line ${state.line}`;
+                    }
+                    boxes.append(li);
+                }
+                dd.append(boxes);
+                if (count < value.length) dd.append(element("span", { class: "room" }, ` of ${value.length}`));
+            }
+            return element("div", {}, element("dt", {}, name), dd);
+        });
+        this.#variables.replaceChildren(...rows);
+        return changes;
+    }
+
+    // The console's transcript as it stood at the step: the output so far,
+    // with each line typed where the program took it.
+    #dialogue(state) {
+        const shown = this.#given.filter(({ step }) => step < state.step || (step === state.step && state.waiting));
+        const pieces = [];
+        let at = 0;
+        for (const typed of shown) {
+            pieces.push(["output", decoder.decode(state.output.subarray(at, typed.at))]);
+            pieces.push(["echo", typed.text + (typed.key === ENTER ? "\n" : "")]);
+            at = typed.at;
+        }
+        pieces.push(["output", decoder.decode(state.output.subarray(at))]);
+        this.#console.show(pieces);
+    }
+}
