@@ -101,15 +101,7 @@ export async function converse(row) {
     for (const line of lines) {
         if ((await timed()) === "ended") break;
         await atWait();
-        const typed = line.replace(/\n$/, "");
-        await page.type(typed);
-        transcript += typed;
-        if (line.endsWith("\n")) {
-            await page.press("Enter");
-            transcript += "\n";
-        } else {
-            await page.ctrl("KeyD"); // what is typed, without a newline
-        }
+        transcript += await typeLine(line);
     }
     while ((await timed()) === "reading") {
         // the input has ended
@@ -117,6 +109,17 @@ export async function converse(row) {
         await page.ctrl("KeyD");
     }
     return transcript + (await stdout()).subarray(shown).toString("latin1");
+}
+
+// Types `line` as a person would: its text, then Enter where it ends with
+// a newline, or Ctrl-D (what is typed, without a newline); gives what the
+// console echoes of it.
+export async function typeLine(line) {
+    const typed = line.replace(/\n$/, "");
+    await page.type(typed);
+    if (!line.endsWith("\n")) return page.ctrl("KeyD").then(() => typed);
+    await page.press("Enter");
+    return `${typed}\n`;
 }
 
 // Runs a row and checks all that it shows.

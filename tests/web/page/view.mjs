@@ -26,6 +26,7 @@ import {
     stdout,
     text,
     violations,
+    typeLine,
     waitFor,
 } from "./driver.mjs";
 
@@ -71,19 +72,8 @@ async function converse(row) {
         transcript += out.subarray(shown).toString("latin1");
         shown = out.length;
         const line = lines.shift();
-        if (line === undefined) {
-            await page.ctrl("KeyD");
-        } else {
-            const typed = line.replace(/\n$/, "");
-            await page.type(typed);
-            transcript += typed;
-            if (line.endsWith("\n")) {
-                await page.press("Enter");
-                transcript += "\n";
-            } else {
-                await page.ctrl("KeyD");
-            }
-        }
+        if (line === undefined) await page.ctrl("KeyD");
+        else transcript += await typeLine(line);
         await settled(++given);
     }
     const state = await view();
