@@ -15,7 +15,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { constants, deflateRawSync } from "node:zlib";
 
-import { named } from "../../web/fragment.js";
+import { holdsMore, named } from "../../web/fragment.js";
 import { READABLE, SLICE, link, parse, readable } from "../../web/link.js";
 import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "../../web/steps.js";
 
@@ -219,6 +219,26 @@ test("the fragment of today's page, and none", async () => {
     assert.equal(named("#evenloop=xyz"), "evenloop");
     assert.equal(named("#nothing here"), "");
     assert.equal(named("##findkey"), "");
+});
+
+// What the page needs of a fragment before it loads link.js: the program
+// it names, and whether it holds more (which link.js then reads).
+const FRAGMENTS = [
+    // fragment, the program named, whether it holds more
+    ["", "", false],
+    ["#", "", false],
+    ["#findkey", "findkey", false],
+    ["#sh", "sh", false],
+    ["#findkey:", "findkey", true],
+    ["#findkey:3/", "findkey", true],
+    ["#findkey=abc", "findkey", true],
+    ["#findkey@12", "", true],
+    ["##findkey", "", true],
+    ["#Findkey", "", true],
+    ["findkey", "", true],
+];
+test("a fragment's program, and whether it holds more than the name", () => {
+    for (const [hash, name, more] of FRAGMENTS) assert.deepEqual([named(hash), holdsMore(hash)], [name, more], hash);
 });
 
 test("a compact form that inflates past any readable form the bound holds is refused as it inflates", async () => {
