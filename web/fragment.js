@@ -12,4 +12,4 @@ export const FRAGMENT = /^#([a-z]+)(?:([:=])(.*))?$/s;
 export const named = (hash) => FRAGMENT.exec(hash)?.[1] ?? "";
 
 // Whether a fragment holds more than a program's name, or none.
-export const holdsMore = (hash) => hash !== "" && hash !== "#" && hash !== `#${named(hash)}`;
+export const holdsMore = (hash) => hash !== "" && hash !== `#${named(hash)}`;
