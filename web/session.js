@@ -123,10 +123,11 @@ export class Session {
     }
 
     // Starts what the address's fragment `hash` (location.hash, as it was
-    // when it changed) asks for: a program, and the input to type again. One that cannot be read starts the program
-    // as the page opens, and says what was wrong. The last fragment wins:
-    // an open() overtaken, while it reads its fragment, by a later one or
-    // by a run started, does nothing.
+    // when it changed) asks for: a program, and the input to type again.
+    // One that cannot be read starts the program as the page opens, and
+    // says what was wrong. The last fragment wins: an open() overtaken,
+    // while it reads its fragment, by a later one or by a run started,
+    // does nothing.
     async open(hash) {
         const name = named(hash);
         if (!holdsMore(hash) && (hash === "" || hash === "#" || this.#names.includes(name))) {
