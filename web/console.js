@@ -128,8 +128,7 @@ export class Console {
     // for Up and Down.
     echo(line, key) {
         this.#transcript.queue("echo", line + (key === INTERRUPT ? "^C" : key === END ? "" : "\n"));
-        this.field.value = this.#agreed = "";
-        if (key !== INTERRUPT) this.#history.add(line);
+        this.took(line, key);
     }
 
     // For a view that follows a program step by step (view.js), whose
