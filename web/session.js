@@ -6,10 +6,6 @@
 // started and how it ended, once its last words are on screen (and so a
 // screen reader hears it after them).
 //
-// A dialogue given again may be held at a step: `start` with `upTo`
-// types only so many steps, and `proceed` types more, as a view of the
-// program that steps through it asks.
-//
 // Relies on: run.js for a run, programs.js for the programs, a console
 // (console.js) to show a run and take its keys, a status line
 // (status.js), fragment.js and, for a dialogue's link, link.js; quote.js
@@ -36,7 +32,6 @@ export class Session {
     #status;
     #names; // the programs
     #replay = []; // the steps of a dialogue given again, not yet typed
-    #allowed = 0; // how many of them may be typed before the replay holds
     #opening = 0; // the open() called last
     #lent = null; // the run stopped as the console was lent to a view
 
@@ -47,17 +42,16 @@ export class Session {
     }
 
     // Starts `name`. The `steps` of a dialogue given again are typed as its
-    // reads wait for them, the first `upTo` of them until `proceed` says;
+    // reads wait for them;
     // `input`, when given, is read in place of the keys (a FileInput, with
     // the `file` it reads); `address` goes into the address bar; `after`,
     // when given, is the line between the runs, in place of the last
     // run's summary.
-    start(name, { steps = [], upTo = Infinity, input = null, file = null, address = `#${name}`, after = null } = {}) {
+    start(name, { steps = [], input = null, file = null, address = `#${name}`, after = null } = {}) {
         const last = this.run;
         this.#lent = null;
         last?.stop();
         this.#replay = [...steps];
-        this.#allowed = upTo;
         const run = new Run(
             name,
             {
@@ -109,19 +103,6 @@ export class Session {
         return this.start(this.run.name);
     }
 
-    // Lets `count` more steps of the dialogue given again be typed, the
-    // first at once if a read waits for it.
-    proceed(count = 1) {
-        this.#allowed += count;
-        const run = this.run;
-        if (run?.waiting) this.#waits(run);
-    }
-
-    // The steps of the dialogue given again that are still to be typed.
-    get queued() {
-        return [...this.#replay];
-    }
-
     // Starts what the address's fragment `hash` (location.hash, as it was
     // when it changed) asks for: a program, and the input to type again.
     // One that cannot be read starts the program as the page opens, and
@@ -130,7 +111,7 @@ export class Session {
     // does nothing.
     async open(hash) {
         const name = named(hash);
-        if (!holdsMore(hash) && (hash === "" || hash === "#" || this.#names.includes(name))) {
+        if (!holdsMore(hash) && (name === "" || this.#names.includes(name))) {
             return this.start(this.#names.includes(name) ? name : this.#names[0]);
         }
         const mine = ++this.#opening;
@@ -171,14 +152,11 @@ export class Session {
         return link(run.name, run.typed.steps);
     }
 
-    // A read waits: the next step given again is typed, where there is one
-    // and it may be; otherwise the person types, once the screen shows
-    // all that the program wrote.
+    // A read waits: the next step given again is typed, where there is one;
+    // otherwise the person types, once the screen shows all that the
+    // program wrote.
     #waits(run) {
-        if (this.#replay.length !== 0 && this.#allowed > 0) {
-            this.#allowed--;
-            return run.type(this.#replay.shift());
-        }
+        if (this.#replay.length !== 0) return run.type(this.#replay.shift());
         this.#console.whenDrawn(() => {
             if (this.run !== run || !run.waiting) return;
             performance.mark("prompt"); // User Timing, for whoever measures the page

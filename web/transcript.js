@@ -167,10 +167,7 @@ export class Transcript {
     // how the last one ended (`told`, when there was one).
     begin(told) {
         this.draw();
-        if (told) {
-            const atLineStart = this.#pieces.at(-1)?.textNode.data.endsWith("\n") ?? true;
-            this.#add(this.#log, "ended", `${atLineStart ? "" : "\n"}[${told}]\n`);
-        }
+        if (told) this.#add(this.#log, "ended", `${this.atLineStart ? "" : "\n"}[${told}]\n`);
         this.#box = this.#log.appendChild(document.createElement("span"));
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
         this.#skipped = [-1, -1, -1];
