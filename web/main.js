@@ -34,6 +34,7 @@ session.onStart = (run, address) => {
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
+    if (view?.handing) return; // (the view stopped following, and the console program goes on)
     if (view?.open) view.close(true); // (another run took the console from the view)
     toggle.setAttribute("aria-expanded", "false");
 };

@@ -34,6 +34,9 @@
 //              to use element `index` of the array `name`, which has
 //              `size` elements (the input needs more room than the
 //              textbook program gave it): it was stopped there instead
+//   test       null, or { line, text, held } for the last test of an if, a
+//              for or a while that the step to this pause made: its line,
+//              its text as the file has it, and whether it held
 //   variables  [{ name, type, value }] for each variable declared so far,
 //              in the order of their declarations: an int or a char as a
 //              number, an array as an array of them, a char array as its
@@ -41,8 +44,8 @@
 //   output     the bytes written to standard output so far (Uint8Array)
 //
 // Relies on: wasi.js to run the program; the program's imports from the
-// build (web/textbook/CMakeLists.txt): "textbook" line, variable and
-// beyond (trace.c), and the calls that binaryen's --instrument-memory puts
+// build (web/textbook/CMakeLists.txt): "textbook" line, variable, test
+// and beyond (trace.c), and the calls that binaryen's --instrument-memory puts
 // before each load and store ("env"), which tell which bytes of a
 // variable the program has written.
 
@@ -91,6 +94,8 @@ class Pass {
     #go = null; // resumes the program from its pause
     #reading = null; // the read that waits: { most, give }
     #held = []; // the variables' bytes as the last pause found them
+    #testing = null; // the last test since the last pause
+    #tested = null; // the last test of the step to the last pause
 
     // Set by the tracer: told when the pass stops, or fails.
     stops = () => {};
@@ -115,6 +120,8 @@ class Pass {
                     line: (line) => this.#pause(line),
                     variable: (name, type, address, size, initialized) =>
                         this.#declare(this.#string(name), this.#string(type), address, size, initialized),
+                    test: (line, text, held) =>
+                        void (this.#testing = { line, text: this.#string(text), held: held !== 0 }),
                     beyond: (array, index) => this.#beyond(array, Number(index)),
                 },
                 env: hooks((address, bytes) => this.#stored(address, bytes)),
@@ -125,6 +132,7 @@ class Pass {
                 if (status === null) return; // stopped: at an array's end, or left for another pass
                 this.#steps++;
                 this.#line = null;
+                this.#tested = this.#testing;
                 this.ended = true;
                 // (Its variables are gone with main: shown as main left them.)
                 this.stops(this.#state({ status }, false));
@@ -159,6 +167,8 @@ class Pass {
         this.#steps++;
         this.#line = line;
         this.#held = this.#hold();
+        this.#tested = this.#testing;
+        this.#testing = null;
         if (this.#steps < this.target) return undefined;
         return new Promise((resolve) => {
             this.#go = resolve;
@@ -246,6 +256,7 @@ class Pass {
             ended: this.ended,
             status: null,
             beyond: null,
+            test: this.#tested,
             variables,
             output,
             ...more,

@@ -1,14 +1,18 @@
 // The view of the program beside its dialogue: the textbook program of the
 // program picked (programs/textbook/NAME.c) as an ordered list of its
 // lines, the line about to run marked; what its variables hold, with what
-// the last step changed marked; the buttons and keys that step through
+// the last step changed marked, and what its last test gave; the buttons and keys that step through
 // it; a status that says where it is; and a polite live region of its own
 // that says, once a step, the line and what changed. While the view is
 // open the console is the textbook program's: when it waits, what is
 // typed is given to it, and the transcript shows the dialogue as it stood
 // at the step shown (Back across a read shows it as it was, and asks for
 // nothing again). Closed, the page runs the console program again, with
-// the lines typed so far given again as a link's steps are.
+// the lines typed so far given again as a link's steps are. Where the
+// input needs more room than the textbook program has, the view stops
+// following, and hands the lines typed to the console program at once,
+// which goes on as it would have; Back or Restart then take the console
+// back.
 //
 // The view knows nothing of what a program does: the lines, the values
 // and the input come from the program as the tracer follows it. That a
@@ -102,6 +106,17 @@ function shownSlots(type, value) {
     return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
 }
 
+// The slots of the array `name` that `text` (a line, a test) reads: a[i]
+// where i is a number or a variable that holds one.
+function read(text, name, numbers) {
+    const slots = new Set();
+    for (const [, index] of text.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
+        const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
+        if (at !== null && at !== undefined) slots.add(at);
+    }
+    return slots;
+}
+
 const element = (tag, attributes = {}, ...children) => {
     const node = document.createElement(tag);
     for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
@@ -118,6 +133,7 @@ export class View {
     #section;
     #source;
     #variables;
+    #tested; // what the last test gave
     #status;
     #said;
     #buttons = {};
@@ -136,6 +152,7 @@ export class View {
     #answer;
     #verdict;
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
+    #handed = false; // the console has gone to the console program, the view having stopped following
     #keys; // what the console's keys act on while the view is open
 
     constructor(console, session, after) {
@@ -161,6 +178,7 @@ export class View {
         this.#said = element("div", { class: "unseen", "aria-live": "polite", "aria-atomic": "true" });
         this.#source = element("ol", { class: "source", "aria-label": "The program's lines", tabindex: "0" });
         this.#variables = element("dl", { class: "variables" });
+        this.#tested = element("p", { class: "tested" });
         // Ask me first: a question before a step that changes a value or
         // jumps to another line than the next.
         this.#asking = element("input", { type: "checkbox", id: "view-ask" });
@@ -205,6 +223,7 @@ export class View {
             this.#source,
             element("h3", {}, "What it holds"),
             this.#variables,
+            this.#tested,
         );
         after.after(this.#section);
         const onKey = (event) => {
@@ -244,6 +263,10 @@ export class View {
         return this.#name !== null;
     }
 
+    // True while the view hands the console to the console program (the
+    // run that starts then is the view's, and does not close it).
+    handing = false;
+
     // The lines typed so far, as a link's steps.
     get steps() {
         return [...this.#given.map(({ text, key }) => stepOf(text, key)), ...this.#queued];
@@ -272,6 +295,7 @@ export class View {
         this.#given = [];
         this.#typing = "";
         this.#shown = this.#pending = null;
+        this.#handed = false;
         this.#question.hidden = true;
         this.#verdict.textContent = "";
         this.#source.replaceChildren(...this.#lines.map((line) => element("li", {}, line)));
@@ -307,12 +331,12 @@ export class View {
     // the lines typed in the view given again.
     close(quietly = false) {
         if (this.#name === null) return;
-        const [name, steps] = [this.#name, this.steps];
+        const [name, steps, handed] = [this.#name, this.steps, this.#handed];
         this.#opening++;
         this.#name = this.#tracer = this.#shown = this.#pending = null;
         this.#section.hidden = true;
         document.body.classList.remove("viewing");
-        if (!quietly)
+        if (!quietly && !handed)
             this.#session.start(name, { steps, after: `${name}'s textbook program was followed in the view` });
     }
 
@@ -324,6 +348,13 @@ export class View {
             // Asked, and not answered: the step is shown, and is the one stepped.
             this.#answered(null);
             if (act === "step") return this.state();
+        }
+        if (this.#handed) {
+            // The console program has the console: Back or Restart take it
+            // back, the lines typed given again up to the step asked for.
+            if (act !== "back" && act !== "restart") return this.state();
+            const at = act === "back" ? Math.max(1, tracer.state.step - 1) : 1;
+            return this.show(this.#name, { steps: this.steps, at });
         }
         const before = tracer.state;
         let state = await tracer[act]();
@@ -416,6 +447,10 @@ export class View {
     async step(count) {
         const tracer = this.#tracer;
         if (tracer === null) return null;
+        if (this.#handed && count < 0) {
+            const at = Math.max(1, tracer.state.step + count);
+            return this.show(this.#name, { steps: this.steps, at });
+        }
         for (let n = 0; n < Math.abs(count); n++) {
             const { waiting, ended, step } = tracer.state;
             if (count > 0 && waiting && this.#queued.length !== 0 && tracer === this.#tracer) {
@@ -444,6 +479,7 @@ export class View {
             current: this.#source.querySelector('[aria-current="step"]')?.textContent ?? null,
             source: [...this.#source.children].map((li) => li.textContent).join("\n") + "\n",
             variables: state.variables.map(({ name, value }) => ({ name, value })),
+            test: state.test,
             output: [...state.output],
             said: this.#said.textContent,
             given: this.#given.length,
@@ -484,10 +520,13 @@ export class View {
         const current = this.#source.children[(state.line ?? 0) - 1];
         if (current) this.#follow(current);
         const changes = this.#values(state, before);
+        const test = state.test && `${state.test.text} is ${state.test.held}`;
+        this.#tested.textContent = test ? `The last test, on line ${state.test.line}: ${test}.` : "";
         this.#status.textContent = this.#told(state);
         for (const act of ["step", "continue"]) this.#buttons[act].disabled = state.ended;
         this.#buttons.back.disabled = state.step <= 1;
-        this.#dialogue(state);
+        if (state.beyond !== null) this.#handOver();
+        else this.#dialogue(state);
         if (before?.step !== state.step || before?.waiting !== state.waiting) {
             const where = state.ended ? this.#status.textContent : `line ${state.line}`;
             const wrote =
@@ -496,10 +535,27 @@ export class View {
                 decoder.decode(state.output.subarray(before.output.length));
             const parts = [
                 changes.join(", "),
+                test,
                 wrote && `it wrote "${wrote.trim()}"`,
                 state.waiting && "it waits for input",
             ];
             this.#say(`${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`);
+        }
+    }
+
+    // The view has stopped following: the console program is given the
+    // lines typed, and goes on from its start as it would have.
+    #handOver() {
+        if (this.#handed) return;
+        this.#handed = true;
+        this.handing = true;
+        try {
+            this.#session.start(this.#name, {
+                steps: this.steps,
+                after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
+            });
+        } finally {
+            this.handing = false;
         }
     }
 
@@ -515,8 +571,8 @@ export class View {
             return (
                 `${this.#name}'s textbook program has room for ${beyond.size} ` +
                 `${type.startsWith("char") ? "characters" : "numbers"} ` +
-                `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here; ` +
-                "close the view to have the console go on with the program itself."
+                `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here, ` +
+                `and the console goes on with ${this.#name} itself. Back and Restart follow it again.`
             );
         }
         if (state.ended) return `ended with exit status ${state.status}`;
@@ -550,12 +606,8 @@ export class View {
                     changes.push(`${name} is ${scalar(type, value)}`);
                 }
             } else {
-                // The slots that the line about to run reads: a[i], i a variable.
-                const compared = new Set();
-                for (const [, index] of line.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
-                    const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
-                    if (at !== null && at !== undefined) compared.add(at);
-                }
+                const compared = read(line, name, numbers);
+                const matched = state.test?.held ? read(state.test.text, name, numbers) : new Set();
                 const count = shownSlots(type, value);
                 const boxes = element("ol", { class: "boxes", "aria-label": name });
                 for (let i = 0; i < count; i++) {
@@ -568,6 +620,11 @@ export class View {
                     if (compared.has(i)) {
                         li.classList.add("compared");
                         li.title = `${name}[${i}], read by line ${state.line}`;
+                    }
+                    if (matched.has(i)) {
+                        li.classList.add("matched");
+                        li.title = `${name}[${i}]: ${state.test.text} held on line ${state.test.line}`;
+                        changes.push(`${name}[${i}] matched`);
                     }
                     boxes.append(li);
                 }

@@ -208,6 +208,52 @@ for (const [name, program, input, rows, output] of STEPS) {
     });
 }
 
+// The tests that each program made, step by step: the line of each
+// state whose step tested something, the test's line, its text and
+// whether it held. evenloop's odd test holds at 3 and ends its second
+// pass; findkey's a[i] == key holds at the 45.
+const held = (state) => state.test && `${state.line ?? "-"}: ${state.test.line} ${state.test.text} ${state.test.held}`;
+const TESTS = [
+    [
+        "evenloop",
+        "",
+        [
+            "10: 9 i <= 9 true",
+            ...[2, 3, 4, 5, 6, 7, 8, 9].flatMap((i) => [
+                `${i % 2 ? 11 : 12}: 10 i % 2 == 1 ${Boolean(i % 2)}`,
+                ...(i < 9 ? ["10: 9 i <= 9 true"] : []),
+            ]),
+            "14: 9 i <= 9 false",
+            "16: 15 i <= 9 true",
+            "18: 16 i % 2 == 1 false",
+            "16: 15 i <= 9 true",
+            "17: 16 i % 2 == 1 true",
+        ],
+    ],
+    [
+        "findkey",
+        "3\n7\n45\n9\n",
+        [
+            ...["true", "true", "true", "false"].map((h) => `${h === "true" ? 16 : 19}: 15 i < count ${h}`),
+            "22: 21 i < count true",
+            "26: 22 a[i] == key false",
+            "22: 21 i < count true",
+            "23: 22 a[i] == key true",
+            "30: 29 found == 0 true",
+        ],
+    ],
+    ["charsum", "", []],
+];
+for (const [program, input, rows] of TESTS) {
+    test(`${program}: each test that a step made, with its line, its text and whether it held`, async () => {
+        const tracer = await Tracer.start(textbook(program), input);
+        await tracer.end();
+        const tests = [held(tracer.state)];
+        while (!tracer.state.ended) tests.push(held(await tracer.step()));
+        assert.deepEqual(tests.filter(Boolean), rows);
+    });
+}
+
 // The rows of the console programs' tables whose input is bytes that a
 // terminal could give, with the output and exit status 0 that they expect:
 // the rows that the page tests run (web_cases.py), and the rest.

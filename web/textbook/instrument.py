@@ -11,6 +11,9 @@ within its lines, so that the page can follow it (web/tracer.js):
   the compiler keeps it in memory and up to date at every call.
 - a[i] becomes a[textbook_index(i, 50, a)] for each array a: an index past
   the array's end stops the program before anything is written there.
+- the test of an if, a for or a while, say i < count on line 15, becomes
+  textbook_test(15, "i < count", !!(i < count)): the program tells the
+  page whether each test held.
 
 Where the statements and declarations are comes from clang itself (its
 syntax tree as JSON), not from reading the text here. A statement that is
@@ -135,6 +138,7 @@ class Copy:
             line = self.step(node)
             self.insert(begin(node), f"textbook_line({line}); ")
             self.insert(begin(inc), f"textbook_line({line}), ")
+            self.test(cond, line)
             for part in (init, cond, inc):
                 self.expressions(part)
             self.statement(body, body.get("kind") == "CompoundStmt")
@@ -142,12 +146,14 @@ class Copy:
             cond, body = node["inner"][-2:]
             line = self.step(node)
             self.insert(begin(cond), f"textbook_line({line}), ")
+            self.test(cond, line)
             self.expressions(cond)
             self.statement(body, body.get("kind") == "CompoundStmt")
         elif kind == "IfStmt":
             cond, *bodies = node["inner"]
             line = self.step(node)
             self.insert(begin(node), f"textbook_line({line}); ")
+            self.test(cond, line)
             self.expressions(cond)
             for body in bodies:
                 self.statement(body, body.get("kind") == "CompoundStmt")
@@ -157,6 +163,18 @@ class Copy:
             line = self.step(node)
             self.insert(begin(node), f"textbook_line({line}); ")
             self.expressions(node)
+
+    def test(self, cond, line):
+        """The test `cond` of the statement on `line`, told to the page with
+        its text as the file has it (inserted before what goes inside it)."""
+        if not cond.get("kind"):
+            raise Refused(f"line {line}: a loop with no test")
+        text = self.source[begin(cond):end(cond)].decode()
+        literal = text.replace("\\", "\\\\").replace('"', '\\"')
+        if "\n" in text:
+            raise Refused(f"line {line}: a test written over more than one line")
+        self.insert(begin(cond), f'textbook_test({line}, "{literal}", !!(')
+        self.insert(end(cond), "))", closing=True)
 
     def statement_end(self, node):
         """The offset right after a statement, its semicolon included."""

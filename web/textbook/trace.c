@@ -11,8 +11,8 @@
      page, which shows that the line does not fit and stops the program,
      rather than show a line cut short.
 
-   Relies on: the "textbook" imports of web/tracer.js: line, variable and
-   beyond (the page may make the program wait in line and in beyond, so
+   Relies on: the "textbook" imports of web/tracer.js: line, variable,
+   test and beyond (the page may make the program wait in line and in beyond, so
    the build makes those two able to wait, with Asyncify). */
 #include <limits.h>
 #include <stdarg.h>
@@ -26,6 +26,7 @@
 IMPORT("line") void page_line(int line);
 IMPORT("variable") void page_variable(const char *name, const char *type, const void *address, size_t size,
                                       int initialized);
+IMPORT("test") void page_test(int line, const char *text, int held);
 IMPORT("beyond") void page_beyond(const void *array, long long index);
 
 void textbook_line(int line)
@@ -38,6 +39,12 @@ void textbook_line(int line)
 void textbook_variable(const char *name, const char *type, const void *address, size_t size, int initialized)
 {
     page_variable(name, type, address, size, initialized);
+}
+
+int textbook_test(int line, const char *text, int held)
+{
+    page_test(line, text, held);
+    return held;
 }
 
 /* The element `index` of the array at `array` is past its end: the page

@@ -1,7 +1,7 @@
 /* The calls that the build puts into a textbook program (instrument.py
    writes them into a copy of it; the file shown is never touched), so
    that the page can follow the program as it runs: which line is about to
-   run, where each variable lives, and whether an index stays inside its
+   run, where each variable lives, what each test gave, and whether an index stays inside its
    array. trace.c makes them, over the imports of the "textbook" module
    that the page gives the program (web/tracer.js).
 
@@ -20,6 +20,10 @@ void textbook_line(int line);
    1 when the declaration gave it a value. Its address has been taken, so
    the compiler keeps its value in memory, up to date at every call. */
 void textbook_variable(const char *name, const char *type, const void *address, size_t size, int initialized);
+
+/* Around the test of each if, for and while on `line`: whether it held
+   (`held`, 1 or 0, given back), and its `text` as the file shown has it. */
+int textbook_test(int line, const char *text, int held);
 
 /* Around each index into an array of `size` elements at `array`: the
    index itself, when the element is inside the array. Otherwise the page

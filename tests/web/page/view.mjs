@@ -205,6 +205,29 @@ export default function () {
             await close();
         });
 
+        test("a test's result is shown and said: evenloop's odd test, findkey's match", async () => {
+            await open("evenloop");
+            await step(1);
+            const state = await step(1);
+            assert.deepEqual([state.line, state.test], [12, { line: 10, text: "i % 2 == 1", held: false }]);
+            assert.equal(state.said, "line 12: i % 2 == 1 is false");
+            const tested = () => page.evaluate(() => document.querySelector("#view .tested").textContent);
+            assert.equal(await tested(), "The last test, on line 10: i % 2 == 1 is false.");
+            // Its second pass: the odd test holds at 3, and the break is next.
+            await page.evaluate(() => (location.hash = "#evenloop:@32"));
+            await page.waitFor(() => window.dialogues.view()?.step === 32);
+            assert.deepEqual((await view()).line, 17);
+            assert.equal(await tested(), "The last test, on line 16: i % 2 == 1 is true.");
+            // findkey, as a[1] == key has held: its slot is marked.
+            await page.evaluate(() => (location.hash = "#findkey:3/7/45/9/@22"));
+            await page.waitFor(() => window.dialogues.view()?.step === 22);
+            const marked = await page.evaluate(() =>
+                [...document.querySelectorAll("#view .boxes .matched")].map((li) => li.title),
+            );
+            assert.deepEqual(marked, ["a[1]: a[i] == key held on line 22"]);
+            await close();
+        });
+
         test("Ask me first asks what a step will do, says whether the answer was right, then shows it", async () => {
             await open("findkey");
             await page.click("#view-ask");
@@ -266,7 +289,7 @@ export default function () {
             assert.match((await stdout()).toString("latin1"), /element 45 found at 2 position$/);
         });
 
-        test("where the input needs more room than the textbook program has, the view says so and stops", async () => {
+        test("where the input needs more room than the textbook program has, the view says so, and the console program goes on", async () => {
             const lines = ["51", ...Array.from({ length: 51 }, (_, i) => String(i))];
             await page.evaluate((hash) => (location.hash = hash), `#findkey:${lines.join("/")}/@100000`);
             await page.waitFor(() => window.dialogues.view()?.ended === true);
@@ -275,12 +298,22 @@ export default function () {
             assert.equal(
                 state.told,
                 "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: " +
-                    "the view stops following here; close the view to have the console go on with the program itself.",
+                    "the view stops following here, and the console goes on with findkey itself. " +
+                    "Back and Restart follow it again.",
             );
             assert.equal(
                 await page.evaluate(() => document.querySelector("#view [aria-keyshortcuts=F10]").disabled),
                 true,
             );
+            // The console program has the lines typed, and ends as it would.
+            await waitFor("ended");
+            const ended = (await stdout()).toString("latin1");
+            assert.match(ended, /element 45 found at 46 position$/);
+            assert.equal((await view()).beyond?.index, 50, "the view still shows where it stopped");
+            // Back follows the textbook program again, a step before.
+            const stopped = (await view()).step;
+            const back = await step(-1);
+            assert.deepEqual([back.step, back.ended, back.beyond], [stopped - 1, false, null]);
             await close();
             await waitFor("ended");
             assert.match((await stdout()).toString("latin1"), /element 45 found at 46 position$/);
