@@ -319,6 +319,48 @@ export default function () {
             assert.match((await stdout()).toString("latin1"), /element 45 found at 46 position$/);
         });
 
+        // A phone's screen, and what a phone's keyboard leaves of it (as an
+        // engine that resizes the page for its keyboard has it).
+        for (const viewport of [
+            [320, 568],
+            [375, 740],
+            [320, 300],
+        ]) {
+            test(`at ${viewport.join("×")}, the step buttons and the console's field are on screen together`, async () => {
+                await page.viewport(...viewport, true);
+                await open("findkey");
+                await step(100000); // (to the first read)
+                await page.click("#field");
+                await page.type("3");
+                await page.press("Enter");
+                await settled(1);
+                await step(100000); // (to the second)
+                const boxes = await page.evaluate(() => {
+                    const box = (node) => {
+                        const { left, top, right, bottom } = node.getBoundingClientRect();
+                        return { left, top, right, bottom };
+                    };
+                    return {
+                        field: box(document.getElementById("field")),
+                        bar: box(document.querySelector("#view .controls")),
+                        buttons: [...document.querySelectorAll("#view .controls button")].map(box),
+                        width: document.documentElement.scrollWidth,
+                        window: [window.innerWidth, window.innerHeight],
+                    };
+                });
+                await screenshot(`-view-${viewport.join("x")}`);
+                const [width, height] = boxes.window;
+                const within = (b) => b.left >= 0 && b.top >= 0 && b.right <= width + 0.5 && b.bottom <= height + 0.5;
+                assert.equal(boxes.buttons.length, 4);
+                assert.ok(boxes.buttons.every(within), `the step buttons: ${JSON.stringify(boxes)}`);
+                assert.ok(within(boxes.field), `the field: ${JSON.stringify(boxes)}`);
+                assert.ok(boxes.field.bottom <= boxes.bar.top, `the field is clear of the bar: ${JSON.stringify(boxes)}`);
+                assert.ok(boxes.width <= width, "nothing scrolls sideways");
+                await close();
+                await page.viewport(...DESKTOP);
+            });
+        }
+
         for (const [size, viewport] of [
             ["the desktop's size", DESKTOP],
             ["320 px", [320, 568]],
