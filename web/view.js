@@ -517,8 +517,6 @@ export class View {
             if (i + 1 === state.line) li.setAttribute("aria-current", "step");
             else li.removeAttribute("aria-current");
         }
-        const current = this.#source.children[(state.line ?? 0) - 1];
-        if (current) this.#follow(current);
         const changes = this.#values(state, before);
         const test = state.test && `${state.test.text} is ${state.test.held}`;
         this.#tested.textContent = test ? `The last test, on line ${state.test.line}: ${test}.` : "";
@@ -527,6 +525,9 @@ export class View {
         this.#buttons.back.disabled = state.step <= 1;
         if (state.beyond !== null) this.#handOver();
         else this.#dialogue(state);
+        // (Read after every change is made: the page is laid out once.)
+        const current = this.#source.children[(state.line ?? 0) - 1];
+        if (current) this.#follow(current);
         if (before?.step !== state.step || before?.waiting !== state.waiting) {
             const where = state.ended ? this.#status.textContent : `line ${state.line}`;
             const wrote =
