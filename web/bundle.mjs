@@ -5,8 +5,8 @@
 // programs.js, picker.js and main.js; main.js takes the other two from
 // the page as they are, and loads link.js, file-input.js, exchange.js
 // and saving.js only once the first prompt shows (session.js and
-// main.js ask for them), and view.js (with tracer.js in it) when its
-// button is pressed. So the first prompt needs three scripts, which the
+// main.js ask for them), embedding.js when Copy embed code is pressed,
+// and view.js (with tracer.js in it) when its button is pressed. So the first prompt needs three scripts, which the
 // page asks for at once.
 //
 //   node web/bundle.mjs ESBUILD_FOLDER PROGRAMS_JS PAGE_FOLDER
@@ -23,7 +23,7 @@ const { build } = createRequire(import.meta.url)(path.resolve(esbuildFolder));
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 // The scripts that are loaded on their own: none of them is put into another.
-const LATER = ["./link.js", "./file-input.js", "./exchange.js", "./saving.js", "./view.js"];
+const LATER = ["./link.js", "./file-input.js", "./exchange.js", "./saving.js", "./embedding.js", "./view.js"];
 const OWN = ["./picker.js", "./programs.js", ...LATER];
 
 const common = {

@@ -99,7 +99,9 @@ export class Console {
         this.field.readOnly = !run.typing;
         this.field.setAttribute("aria-label", `Input to ${run.name}`);
         this.#fit();
-        this.field.focus({ preventScroll: true });
+        // (A page in another page's frame takes the focus only from within:
+        // its run starts as the frame loads, and the focus is the other page's.)
+        if (window.self === window.top || document.hasFocus()) this.field.focus({ preventScroll: true });
     }
 
     // The run has ended: the field takes no more text, and keeps the focus.

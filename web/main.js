@@ -22,6 +22,7 @@ import "./viewport.js";
 
 const body = document.body;
 const element = (id) => document.getElementById(id);
+const fullPage = element("full-page"); // (in the page for a frame alone)
 const [again, endInput, stop, fileField, box] = ["again", "eof", "stop", "file", "console"].map(element);
 const screen = new Console(box);
 const status = new Status(element("status"), screen);
@@ -31,6 +32,7 @@ session.onStart = (run, address) => {
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === run.name));
     describe(run.name);
     history.replaceState(null, "", address);
+    if (fullPage) fullPage.href = new URL(`./${address}`, location.href).href;
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
@@ -44,8 +46,13 @@ let loadedLater = false;
 session.onState = (state) => {
     if (state === "reading" && !loadedLater) {
         loadedLater = true;
-        for (const module of ["./link.js", "./file-input.js", "./exchange.js", "./saving.js"]) {
-            import(module).catch(() => {}); // (a button asks again)
+        for (const load of [
+            () => import("./link.js"),
+            () => import("./file-input.js"),
+            () => import("./exchange.js"),
+            () => import("./saving.js"),
+        ]) {
+            load().catch(() => {}); // (a button asks again)
         }
     }
     if (state === "ended") {
@@ -131,6 +138,32 @@ element("share").addEventListener("click", async () => {
     status.say((await copy(address)) ? "Link copied." : `Copy this link: ${address}`);
 });
 
+// The <iframe> that shows this dialogue in another page (embedding.js);
+// null, with why said, when its input cannot be shared. The page itself
+// has the button; the page in a frame has a link to the full page in its
+// place; a page opened from a file, which no other page can frame, has
+// neither.
+async function embedded() {
+    const address = await shared();
+    if (address === null) return null;
+    const { embedCode } = await import("./embedding.js");
+    return embedCode(address, view?.open ? view.state().program : session.run.name, Boolean(view?.open));
+}
+const embedButton = element("embed-code");
+if (embedButton) {
+    embedButton.hidden = location.protocol === "file:";
+    embedButton.addEventListener("click", async () => {
+        const code = await embedded();
+        if (code === null) return;
+        const { copy } = await import("./exchange.js");
+        status.say(
+            (await copy(code))
+                ? "Embed code copied: paste it into the HTML of a page, where the frame is to show."
+                : `Copy this embed code: ${code}`,
+        );
+    });
+}
+
 // A file opened or dropped on the console: the program's input.
 async function give(file) {
     const { FileInput } = await import("./file-input.js");
@@ -168,6 +201,7 @@ window.dialogues = {
     output: () => ({ total: session.run?.stdout.total ?? 0, crc32: session.run?.stdout.crc32 ?? 0 }),
     kept: () => ({ output: session.run?.stdout.kept ?? 0, input: session.run?.unread ?? 0 }),
     link: () => shared(),
+    embedCode: () => embedded(),
     // The view's state (View.state), or null while it is closed; `step(n)`
     // moves it n steps (back where n is negative) and gives it.
     view: () => (view?.open ? view.state() : null),

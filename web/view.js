@@ -22,7 +22,9 @@
 // Relies on: tracer.js to follow the program; a console (console.js) and
 // a session (session.js) to lend the console to the view and take it
 // back; steps.js for the keys of the lines typed; the page's #run row,
-// after which the view goes; view.css, its style.
+// after which the view goes; files.js for the textbook program, its
+// source and view.css, its style.
+import { file, styleSheet } from "./files.js";
 import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
 import { Tracer } from "./tracer.js";
 
@@ -63,27 +65,13 @@ const ACTIONS = [
 
 const compiled = {};
 const sources = {};
-const fetched = (file, as) =>
-    fetch(new URL(`programs/textbook/${file}`, location.href)).then((response) => {
-        if (!response.ok) throw new Error(`${file} could not be loaded (${response.status})`);
+const fetched = (name, as) =>
+    file(`programs/textbook/${name}`).then((response) => {
+        if (!response.ok) throw new Error(`${name} could not be loaded (${response.status})`);
         return as(response);
     });
 const moduleOf = (name) => (compiled[name] ??= fetched(`${name}.wasm`, (r) => WebAssembly.compileStreaming(r)));
 const sourceOf = (name) => (sources[name] ??= fetched(`${name}.c`, (r) => r.text()));
-// The view's style sheet (view.css), added to the page once, when the view
-// is first opened.
-let styled = null;
-const styleSheet = () =>
-    (styled ??= new Promise((resolve, reject) => {
-        const link = element("link", { rel: "stylesheet", href: "view.css" });
-        link.addEventListener("load", resolve);
-        link.addEventListener("error", () => {
-            styled = null; // (asked for again at the next opening)
-            link.remove();
-            reject(new Error("view.css could not be loaded"));
-        });
-        document.head.append(link);
-    }));
 
 // A character as the view writes it: printable as itself, the rest as C
 // writes it in a string.
@@ -285,7 +273,7 @@ export class View {
     // state, or null when another show overtook this one.
     async show(name, { steps = [], at = null } = {}) {
         const mine = ++this.#opening;
-        const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet()]);
+        const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet("view.css")]);
         const tracer = await Tracer.start(module, "");
         if (mine !== this.#opening) return null;
         const lent = this.#session.lend();
