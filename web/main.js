@@ -139,10 +139,9 @@ element("share").addEventListener("click", async () => {
 });
 
 // The <iframe> that shows this dialogue in another page (embedding.js);
-// null, with why said, when its input cannot be shared. The page itself
-// has the button; the page in a frame has a link to the full page in its
-// place; a page opened from a file, which no other page can frame, has
-// neither.
+// null, with why said, when its input cannot be shared. The page has the
+// button; the page for a frame has a link to the full page in its place;
+// the page in one file, which has no embed.html beside it, has neither.
 async function embedded() {
     const address = await shared();
     if (address === null) return null;
@@ -151,7 +150,6 @@ async function embedded() {
 }
 const embedButton = element("embed-code");
 if (embedButton) {
-    embedButton.hidden = location.protocol === "file:";
     embedButton.addEventListener("click", async () => {
         const code = await embedded();
         if (code === null) return;
