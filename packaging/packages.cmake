@@ -1,5 +1,6 @@
 # The packages: a .deb and, where rpmbuild is installed, an .rpm on Linux; a
-# .zip on Windows, and one of the WebAssembly (WASI) build; and the source
+# .zip on Windows, one of the WebAssembly (WASI) build and one of the web
+# page (its folder, web/CMakeLists.txt installs it); and the source
 # tarball (package_source), which holds the files that git tracks. All of them are the same bit for bit whenever they
 # are built from the same commit, wherever and whenever that is:
 # - every time in them is SOURCE_DATE_EPOCH, which the packaging reads;
@@ -61,7 +62,11 @@ elseif(WASI)
     # The programs are stripped when linked; CPack's strip does not read
     # WebAssembly.
     set(CPACK_GENERATOR ZIP)
-    set(CPACK_SYSTEM_NAME wasi)
+    if(DIALOGUES_WEB)
+        set(CPACK_SYSTEM_NAME web)
+    else()
+        set(CPACK_SYSTEM_NAME wasi)
+    endif()
     set(CPACK_STRIP_FILES OFF)
 else()
     set(CPACK_GENERATOR DEB)

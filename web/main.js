@@ -16,6 +16,7 @@
 import { Console } from "./console.js";
 import "./offline.js";
 import { buttons, describe, names } from "./picker.js";
+import { program } from "./programs.js";
 import { Session } from "./session.js";
 import { Status } from "./status.js";
 import "./viewport.js";
@@ -192,13 +193,15 @@ element("save-output").addEventListener("click", async () => {
 // dropped; the last bytes of standard output (all of them, up to a
 // megabyte), and the count and CRC-32 of all; the bytes that the page
 // holds of them and of the input not yet read; and the address that
-// Copy link copies.
+// Copy link copies; the programs loaded.
 window.dialogues = {
     text: (all = false) => screen.text(all),
     stdout: () => [...(session.run?.stdout.tail() ?? [])],
     output: () => ({ total: session.run?.stdout.total ?? 0, crc32: session.run?.stdout.crc32 ?? 0 }),
     kept: () => ({ output: session.run?.stdout.kept ?? 0, input: session.run?.unread ?? 0 }),
     link: () => shared(),
+    // Settles once every program has been loaded, or has failed to.
+    programs: () => Promise.allSettled(names.map(program)).then(() => true),
     embedCode: () => embedded(),
     // The view's state (View.state), or null while it is closed; `step(n)`
     // moves it n steps (back where n is negative) and gives it.

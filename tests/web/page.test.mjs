@@ -15,30 +15,45 @@
 // engine cannot be made to take is skipped, with the reason.
 //
 //   node page.test.mjs --page DIR --node-modules DIR --browser chromium|firefox|webkit
-//       --executable PATH --python PATH [--screenshots DIR]
+//       --executable PATH --python PATH [--screenshots DIR] [--file dialogues.html]
+//
+// With --file, the same tests open the page in one file from the disk
+// (file://), but for those of a page that a server serves.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
 import accessibility from "./page/accessibility.mjs";
 import bounds from "./page/bounds.mjs";
 import dialogues from "./page/dialogues.mjs";
-import { cannot, options, page, setUp, tearDown } from "./page/driver.mjs";
+import { base, cannot, options, page, server, setUp, tearDown } from "./page/driver.mjs";
 import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
 import loading from "./page/loading.mjs";
 import travel from "./page/travel.mjs";
 import view from "./page/view.mjs";
+import { FRAME } from "./serve.mjs";
 
 before(setUp);
 after(tearDown);
 
 describe(`the page in ${options.browser}`, () => {
-    for (const suite of [dialogues, bounds, keys, layout, accessibility, loading, travel, view]) suite();
+    for (const suite of [dialogues, bounds, keys, layout, accessibility, travel, view]) suite();
+    if (cannot.served) test("loading, offline and updated", { skip: cannot.served }, () => {});
+    else loading();
 
-    // (Last: of all that the tests above made the page do.)
+    // (Last: of all that the tests above made the page do.) A data: address
+    // is no request: its bytes are in the address. The page in one file
+    // asks for nothing but itself (and the tests' own page, which the
+    // tests go to and from).
     test("nothing is asked of any address outside the page's folder", { skip: cannot.requests }, () => {
-        // (A data: address is no request: its bytes are in the address.)
-        const outside = page.requests.filter((url) => !url.startsWith("http://127.0.0.1:") && !url.startsWith("data:"));
+        const page_ = base.replace(/#.*/, "");
+        const outside = page.requests.filter((url) =>
+            options.file
+                ? url.replace(/#.*/, "") !== page_ &&
+                  !url.startsWith("data:") &&
+                  url !== new URL(FRAME, server.base).href
+                : !url.startsWith("http://127.0.0.1:") && !url.startsWith("data:"),
+        );
         assert.deepEqual(outside, []);
     });
 

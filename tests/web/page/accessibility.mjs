@@ -136,7 +136,7 @@ export default function () {
             ["desktop", DESKTOP],
             ["phone", PHONE],
         ]) {
-            test(`loading, waiting for input and ended, at the ${size}'s width`, async () => {
+            test(`loading, waiting for input and ended, at the ${size}'s width`, { skip: cannot.served }, async () => {
                 await withOwnServer(null, async (loading, release) => {
                     await page.viewport(...viewport, size === "phone");
                     await page.open(loading.base);

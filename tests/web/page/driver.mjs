@@ -11,7 +11,7 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFile } from "node:fs/promises";
 import path from "node:path";
-import { fileURLToPath } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { parseArgs } from "node:util";
 
 import { CANNOT, launch } from "../browsers.mjs";
@@ -25,9 +25,19 @@ export const { values: options } = parseArgs({
         executable: { type: "string" },
         python: { type: "string" },
         screenshots: { type: "string" },
+        file: { type: "string" },
     },
 });
-export const cannot = CANNOT[options.browser];
+// With --file, the page in one file (dialogues.html), opened from the
+// disk: what it cannot be made to do, as the engine's (CANNOT).
+export const cannot = {
+    ...CANNOT[options.browser],
+    ...(options.file && {
+        served:
+            "the page in one file is opened from a disk: no server serves it, holds its scripts back or " +
+            "takes it away, and it has no service worker",
+    }),
+};
 // The folder of the page's tests.
 export const here = path.join(path.dirname(fileURLToPath(import.meta.url)), "..");
 const TABLES = JSON.parse(execFileSync(options.python, [path.join(here, "..", "web_cases.py")], { encoding: "utf8" }));
@@ -56,6 +66,8 @@ export const screenText = (transcript) =>
 export let browser;
 export let page;
 export let server;
+// The page's address: the tests' server's, or the file's.
+export let base;
 
 export async function state() {
     return page.evaluate(() => document.body.dataset.state);
@@ -166,12 +178,7 @@ export const screenshot = (name) =>
 // Waits until the page has loaded its four programs, as it does ahead, so
 // that stopping the server it came from cuts no load off (an error in the
 // browser's console).
-export const programsLoaded = () =>
-    page.waitFor(() =>
-        import(new URL("programs.js", location.href))
-            .then(({ PROGRAMS, program }) => Promise.allSettled(PROGRAMS.map(program)))
-            .then(() => true),
-    );
+export const programsLoaded = () => page.waitFor(() => window.dialogues?.programs());
 
 // Runs `body(own, release)` with a server of the test's own, `own`, which
 // holds back the files that `holds` names (the page's code, unless
@@ -194,7 +201,7 @@ export async function withOwnServer(holds, body) {
         await stopServer(own);
         // (Away from the server stopped first: a browser that must load the
         // page again to change its size loads the tests' page.)
-        await page.goto(server.base);
+        await page.goto(base);
         await page.viewport(...DESKTOP);
         await waitFor("reading");
     }
@@ -243,10 +250,11 @@ export const focused = () => page.evaluate(() => document.activeElement.id);
 // waiting for input.
 export async function setUp() {
     server = await serve(path.resolve(options.page));
+    base = options.file ? pathToFileURL(path.resolve(options.file)).href : server.base;
     browser = await launch(options.browser, options.executable, options["node-modules"]);
     page = await browser.newPage();
     await page.viewport(...DESKTOP);
-    await page.goto(server.base);
+    await page.goto(base);
     await waitFor("reading");
 }
 

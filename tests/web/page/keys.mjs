@@ -10,7 +10,7 @@ import { BOUND as INPUT } from "../../../web/line-discipline.js";
 import {
     cannot,
     page,
-    server,
+    base,
     state,
     waitFor,
     stdout,
@@ -185,7 +185,7 @@ export default function () {
                     await waitFor("reading");
                     await page.insertText(put);
                     await page.waitFor((want) => window.dialogues.text() === want, shown);
-                    assert.equal(await page.evaluate(() => window.dialogues.link()), server.base + fragment);
+                    assert.equal(await page.evaluate(() => window.dialogues.link()), base + fragment);
                     await page.ctrl("KeyC");
                     await waitFor("ended");
                 },

@@ -13,6 +13,7 @@ import {
     DESKTOP,
     PHONE,
     page,
+    base,
     server,
     waitFor,
     stdout,
@@ -147,7 +148,7 @@ export default function () {
                     try {
                         // (Away first, for the page to open anew: a page of the tests' server that is not the page.)
                         await page.goto(new URL(FRAME, server.base).href);
-                        await page.goto(server.base + fragment);
+                        await page.goto(base + fragment);
                         await waitFor("reading");
                         assert.match(await told(), said);
                         const at = await layout();
@@ -159,7 +160,7 @@ export default function () {
                         assert.ok(at.lines >= 8, `the console holds ${at.lines} lines: ${where}`);
                         assert.ok(at.pageWidth <= at.width, `the page scrolls sideways: ${where}`);
                     } finally {
-                        await page.goto(server.base);
+                        await page.goto(base);
                         await page.viewport(...DESKTOP);
                         await waitFor("reading");
                     }

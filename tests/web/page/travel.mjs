@@ -11,7 +11,7 @@ import { CHARACTERS, LINES } from "../../../web/transcript.js";
 import {
     browser,
     page,
-    server,
+    base,
     state,
     waitFor,
     stdout,
@@ -99,8 +99,8 @@ export default function () {
             await converse({ program: "findkey", input: "3\n7\n45\n9\n", output: null });
             const typed = { stdout: await stdout(), text: await text() };
             const address = await page.evaluate(() => window.dialogues.link());
-            assert.equal(address, `${server.base}#findkey:3/7/45/9/`);
-            assert.ok(address.length - server.base.length < 60, "short");
+            assert.equal(address, `${base}#findkey:3/7/45/9/`);
+            assert.ok(address.length - base.length < 60, "short");
             assert.equal(await openAnew(address), "ended");
             assert.deepEqual({ stdout: await stdout(), text: await text() }, typed);
             assert.equal(await told(), "findkey ended with exit status 0.");
@@ -117,7 +117,7 @@ export default function () {
             await waitFor("ended");
             const typed = await text();
             const address = await page.evaluate(() => window.dialogues.link());
-            assert.equal(address, `${server.base}#spaceamp:a+b!c~`);
+            assert.equal(address, `${base}#spaceamp:a+b!c~`);
             await openAnew(address);
             assert.equal(await text(), typed);
             assert.equal(await exitStatus(), "stopped");
@@ -153,7 +153,7 @@ export default function () {
         ];
         for (const [name, hash, wanted, shown] of WRITTEN) {
             test(name, async () => {
-                assert.equal(await openAnew(server.base + hash), wanted);
+                assert.equal(await openAnew(base + hash), wanted);
                 assert.equal(await text(), shown);
             });
         }
@@ -194,7 +194,7 @@ export default function () {
         ];
         for (const [name, hash, said, opens] of BAD) {
             test(`a link that cannot be read: ${name}; nothing of it runs`, async () => {
-                await openAnew(server.base + hash);
+                await openAnew(base + hash);
                 assert.equal(await told(), `This link could not be read: ${said}. Nothing of it was typed.`);
                 assert.equal(await text(), opens === "findkey" ? "enter the size" : "enter the string");
                 assert.equal(await page.evaluate(() => document.querySelectorAll("img").length), 0);
@@ -202,7 +202,7 @@ export default function () {
         }
 
         test("a fragment changed by hand, or a link followed from the page, starts its dialogue", async () => {
-            await page.goto(server.base);
+            await page.goto(base);
             await waitFor("reading");
             await page.evaluate(() => (location.hash = "#spaceamp:x+y/"));
             await page.waitFor(() => window.dialogues.text().endsWith("new string is x&y"));
@@ -220,7 +220,7 @@ export default function () {
         });
 
         test("a compact fragment, then at once a readable one: the readable one runs, and is the link shared", async () => {
-            await page.goto(server.base);
+            await page.goto(base);
             await waitFor("reading");
             // The readable one as soon as the page has begun to read the
             // compact one (a listener after the page's).
@@ -238,7 +238,7 @@ export default function () {
                 await text(),
                 "enter the size 1\nenter the element in array\n45\nelement 45 found at 1 position",
             );
-            assert.equal(await page.evaluate(() => window.dialogues.link()), `${server.base}#findkey:1/45/`);
+            assert.equal(await page.evaluate(() => window.dialogues.link()), `${base}#findkey:1/45/`);
             assert.equal(await page.evaluate(() => location.hash), "#findkey:1/45/");
         });
 
@@ -255,7 +255,7 @@ export default function () {
                 "enter the string\n\uFEFF\uFEFFa b\noriginal string is \uFEFF\uFEFFa b\nnew string is \uFEFF\uFEFFa&b",
             );
             const address = await page.evaluate(() => window.dialogues.link());
-            assert.equal(address, `${server.base}#spaceamp:%EF%BB%BF%EF%BB%BFa+b/`);
+            assert.equal(address, `${base}#spaceamp:%EF%BB%BF%EF%BB%BFa+b/`);
             assert.equal(await openAnew(address), "ended");
             assert.equal(await text(), typed);
         });
@@ -380,7 +380,7 @@ export default function () {
         });
 
         test("Save downloads the console's text; Save output standard output's bytes, when all of it is kept", async () => {
-            await page.goto(server.base); // (a transcript that holds all that it was given)
+            await page.goto(base); // (a transcript that holds all that it was given)
             await waitFor("reading");
             await start("spaceamp");
             await waitFor("reading");

@@ -354,7 +354,10 @@ export default function () {
                 assert.equal(boxes.buttons.length, 4);
                 assert.ok(boxes.buttons.every(within), `the step buttons: ${JSON.stringify(boxes)}`);
                 assert.ok(within(boxes.field), `the field: ${JSON.stringify(boxes)}`);
-                assert.ok(boxes.field.bottom <= boxes.bar.top, `the field is clear of the bar: ${JSON.stringify(boxes)}`);
+                assert.ok(
+                    boxes.field.bottom <= boxes.bar.top,
+                    `the field is clear of the bar: ${JSON.stringify(boxes)}`,
+                );
                 assert.ok(boxes.width <= width, "nothing scrolls sideways");
                 await close();
                 await page.viewport(...DESKTOP);
