@@ -8,9 +8,11 @@
 // Relies on: puppeteer-core in the given node_modules; for WebKit,
 // WebKitWebDriver, Xvfb and the MiniBrowser of webkit2gtk-driver.
 import { spawn } from "node:child_process";
-import { readFile, readdir, writeFile } from "node:fs/promises";
+import { mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 
 import { FRAME } from "./serve.mjs";
 
@@ -114,6 +116,7 @@ class PuppeteerPage {
     constructor(name, page) {
         this.name = name;
         this.page = page;
+        this.frame = null; // the frame that the page's calls act in, once entered
         this.requests = [];
         this.errors = [];
         page.on("request", (request) => this.requests.push(request.url()));
@@ -122,12 +125,31 @@ class PuppeteerPage {
     }
 
     goto(url) {
+        this.frame = null;
         return this.page.goto(url, { waitUntil: "load" });
+    }
+
+    // Opens `url`, a page that holds an <iframe>, and acts in the frame from
+    // then on (evaluate, waitFor, click; the keys go to what has the
+    // focus), until the next goto.
+    async enterFrame(url) {
+        await this.goto(url);
+        this.frame = await (await this.page.waitForSelector("iframe")).contentFrame();
+    }
+
+    // Runs `fn` in the page that holds the frame.
+    outside(fn, ...args) {
+        return this.page.evaluate(fn, ...args);
+    }
+
+    get #target() {
+        return this.frame ?? this.page;
     }
 
     // Opens `url` and waits only for it to be parsed, not for its scripts:
     // a page whose code is held back is looked at as it loads.
     async open(url) {
+        this.frame = null;
         this.page.goto(url, { waitUntil: "load" }).catch(() => {}); // (the wait for the load may end with the test)
         await this.waitFor((to) => location.href === to && document.readyState !== "loading", url);
     }
@@ -150,17 +172,17 @@ class PuppeteerPage {
     }
 
     evaluate(fn, ...args) {
-        return this.page.evaluate(fn, ...args);
+        return this.#target.evaluate(fn, ...args);
     }
 
     // Runs a script's source in the page, as the driver runs its own: the
     // page's policy, which allows no eval, does not apply to it.
     inject(source) {
-        return this.page.evaluate((s) => void (0, eval)(s), source);
+        return this.#target.evaluate((s) => void (0, eval)(s), source);
     }
 
     async waitFor(fn, ...args) {
-        await this.page.waitForFunction(fn, { timeout: TIMEOUT }, ...args);
+        await this.#target.waitForFunction(fn, { timeout: TIMEOUT }, ...args);
     }
 
     type(text) {
@@ -179,7 +201,7 @@ class PuppeteerPage {
     }
 
     click(selector) {
-        return this.page.click(selector);
+        return this.#target.click(selector);
     }
 
     // A finger's tap, where the screen is a touch screen.
@@ -329,6 +351,19 @@ class WebKit {
         return new WebKitPage(this);
     }
 
+    // The address of a blank page on the disk, to hold a page opened from
+    // the disk in a frame (a page of another scheme may not).
+    async fileFrame() {
+        if (!this.folder) {
+            this.folder = await mkdtemp(path.join(tmpdir(), "webkit-frame-"));
+            await writeFile(
+                path.join(this.folder, "frame.html"),
+                "<!doctype html><title>A frame for the tests</title>",
+            );
+        }
+        return pathToFileURL(path.join(this.folder, "frame.html")).href;
+    }
+
     // The resident memory of the browser's processes (the driver's), in bytes.
     memory() {
         return residentMemory(this.driver.pid);
@@ -340,6 +375,7 @@ class WebKit {
         } finally {
             this.driver.kill();
             this.xvfb.kill();
+            if (this.folder) await rm(this.folder, { recursive: true, force: true });
         }
     }
 }
@@ -387,12 +423,17 @@ class WebKitPage {
     }
 
     async goto(url, parsed = false) {
+        this.entered = false;
         await this.run("POST", "/frame", { id: null });
         if (this.frame === null) return this.loaded(() => this.run("POST", "/url", { url }), parsed);
         // (A page of the tests' server's own holds the frame: a blank page
         // that WebKit opens from the page takes the page's policy, and its
         // default-src then refuses the frame.)
-        const holder = /^https?:/.test(url) ? new URL(FRAME, url).href : "about:blank";
+        const holder = /^https?:/.test(url)
+            ? new URL(FRAME, url).href
+            : url.startsWith("file:")
+              ? await this.browser.fileFrame()
+              : "about:blank";
         await this.loaded(() => this.run("POST", "/url", { url: holder }));
         await this.evaluate(
             (src, [width, height]) => {
@@ -417,6 +458,30 @@ class WebKitPage {
                 (only || document.readyState === "complete"),
             parsed,
         );
+    }
+
+    // Opens `url`, a page that holds an <iframe>, and acts in the frame from
+    // then on (evaluate, waitFor, click; the keys go to what has the
+    // focus), until the next goto. (At a size that the window takes.)
+    async enterFrame(url) {
+        await this.goto(url);
+        await this.#intoFrame();
+        this.entered = true;
+    }
+
+    async #intoFrame() {
+        const frame = await this.run("POST", "/element", { using: "css selector", value: "iframe" });
+        await this.run("POST", "/frame", { id: frame });
+    }
+
+    // Runs `fn` in the page that holds the frame.
+    async outside(fn, ...args) {
+        await this.run("POST", "/frame", { id: null });
+        try {
+            return await this.evaluate(fn, ...args);
+        } finally {
+            await this.#intoFrame();
+        }
     }
 
     // Opens `url` and waits only for it to be parsed, not for its scripts:

@@ -25,6 +25,7 @@ import { after, before, describe, test } from "node:test";
 import accessibility from "./page/accessibility.mjs";
 import bounds from "./page/bounds.mjs";
 import dialogues from "./page/dialogues.mjs";
+import embed from "./page/embed.mjs";
 import { base, cannot, options, page, server, setUp, tearDown } from "./page/driver.mjs";
 import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
@@ -37,7 +38,7 @@ before(setUp);
 after(tearDown);
 
 describe(`the page in ${options.browser}`, () => {
-    for (const suite of [dialogues, bounds, keys, layout, accessibility, travel, view]) suite();
+    for (const suite of [dialogues, bounds, keys, layout, accessibility, travel, view, embed]) suite();
     if (cannot.served) test("loading, offline and updated", { skip: cannot.served }, () => {});
     else loading();
 
