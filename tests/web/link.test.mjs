@@ -203,6 +203,40 @@ for (const [name, hash, said] of BAD) {
     test(`not read: ${name}`, () => assert.rejects(parse(hash, PROGRAMS), { name: /Error/, message: said }));
 }
 
+// Bytes that are not UTF-8 in a run of %XX: each kind of bad sequence,
+// after text of each length of UTF-8 sequence (a U+FFFD that was typed
+// among them) and before what may follow it; what is quoted is the bad
+// sequence alone, up to four bytes.
+const NOT_UTF8 = [
+    // the bad part, what is quoted of it
+    ["%C3", "%C3"], // cut short
+    ["%C3%41", "%C3"], // a lead byte before one that does not go on with it
+    ["%E2%82", "%E2%82"],
+    ["%E2%82%41", "%E2%82"],
+    ["%F0%9F%98", "%F0%9F%98"],
+    ["%ED%A0%80", "%ED%A0%80"], // a surrogate
+    ["%F4%90%80%80", "%F4%90%80%80"], // past U+10FFFF
+    ["%C0%AF", "%C0%AF"], // too long a form
+    ["%80%80%80%80%80", "%80%80%80%80"], // continuation bytes alone, four of them quoted
+    ["%FF", "%FF"],
+];
+const BEFORE = ["", "%41", "%C3%A9", "%E2%82%AC", "%F0%9F%98%80", "%EF%BF%BD", "%41%EF%BF%BD%C3%A9"];
+const AFTER = ["/", "%41/", "x/"];
+test("bytes that are not UTF-8, at every place in a run of %XX, are quoted alone", async () => {
+    for (const [bad, part] of NOT_UTF8) {
+        for (const before of BEFORE) {
+            for (const after of AFTER) {
+                const hash = `#spaceamp:a${before}${bad}${after}`;
+                await assert.rejects(
+                    parse(hash, PROGRAMS),
+                    { message: `it has "${part}", bytes that are not UTF-8 text` },
+                    hash,
+                );
+            }
+        }
+    }
+});
+
 test("a compact form cut short, and one over the bound, are not read", async () => {
     const made = await link("findkey", whole);
     await assert.rejects(parse(made.slice(0, made.length >> 1), PROGRAMS), /cut short or changed/);

@@ -40,12 +40,16 @@ async function calls(input) {
 // NOSYS (52, "4") for a wait; then the iovecs' text, the count of a read
 // with no iovec, and a read's first 4 bytes.
 const ANSWERS = "\x08\x08F4|abcde\x00";
+// fd_fdstat_get of standard output: 0, then a character device (2), the
+// byte of padding left, no flags, the padding left, no rights of either
+// kind; of descriptor 3, BADF.
+const FDSTAT = "\x00\x02\xff\x00\x00\xff\xff\xff\xff" + "\x00".repeat(16) + "\x08";
 
 test("each call answered: refused, iovecs gathered and filled, the exit status", async () => {
-    assert.deepEqual(await calls("hello world"), { status: 7, stdout: `${ANSWERS}hell|`, stderr: "err" });
+    assert.deepEqual(await calls("hello world"), { status: 7, stdout: `${ANSWERS}hell|${FDSTAT}`, stderr: "err" });
     assert.deepEqual(
         await calls("ab"),
-        { status: 7, stdout: `${ANSWERS}ab|`, stderr: "err" },
+        { status: 7, stdout: `${ANSWERS}ab|${FDSTAT}`, stderr: "err" },
         "a read shorter than asked",
     );
 });
@@ -65,7 +69,7 @@ test("a run keeps standard output alone, and its exit status", async () => {
     fixture.edit("hello");
     fixture.enter();
     assert.deepEqual(await fixture.start(module), { status: 7 });
-    assert.equal(text(fixture.stdout.tail()), `${ANSWERS}hell|`);
+    assert.equal(text(fixture.stdout.tail()), `${ANSWERS}hell|${FDSTAT}`);
     assert.deepEqual(errors, ["err"]);
     assert.equal(fixture.summary, "calls ended with exit status 7");
 });

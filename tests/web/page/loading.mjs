@@ -85,7 +85,7 @@ export default function () {
         assert.deepEqual(unhandled, []);
     });
 
-    test("once opened, the page and its four programs work with the server gone", (t) =>
+    test("once opened, the page, its four programs and the page for a frame work with the server gone", (t) =>
         withOwnServer(
             () => false,
             async (offline) => {
@@ -107,6 +107,13 @@ export default function () {
                 await page.reload();
                 await waitFor("reading");
                 for (const row of CASES.filter((r) => r.name === "empty input")) await check(row);
+                // embed.html, with a dialogue's link.
+                await page.goto(`${offline.base}embed.html#spaceamp:a+b/`);
+                await waitFor("ended");
+                assert.equal(
+                    (await stdout()).toString("latin1"),
+                    "enter the string\noriginal string is a b\nnew string is a&b\n",
+                );
             },
         ));
 
