@@ -46,13 +46,13 @@ try {
         };
         const forth = [];
         const back = [];
-        for (let state = window.dialogues.view(); !state.ended; ) {
+        for (let state = window.dialogues.view(); !state.ended;) {
             const t = await timed(1);
             if (t.state.step === state.step && t.state.waiting === state.waiting) break; // (nothing to type)
             forth.push(t);
             state = t.state;
         }
-        for (let state = window.dialogues.view(); state.step > 1; ) {
+        for (let state = window.dialogues.view(); state.step > 1;) {
             const t = await timed(-1);
             back.push(t);
             state = t.state;
