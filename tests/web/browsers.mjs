@@ -52,6 +52,9 @@ export const CANNOT = {
         installability: "only Chromium reports why a page cannot be installed",
         accessibility: "only Chromium's protocol gives the accessibility tree here",
         requests: "WebDriver does not tell the requests that a page makes",
+        frameFocus:
+            "WebKit's WebDriver focuses a frame as it switches into it (a blank page's frame too), as a person's " +
+            "click there would",
         console: "WebDriver does not pass on the console of a page",
     },
 };

@@ -13,7 +13,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { serve, stopServer } from "../serve.mjs";
-import { base, cannot, page, server, stdout, told, typeLine, violations, waitFor } from "./driver.mjs";
+import { base, cannot, page, screenshot, server, stdout, told, typeLine, violations, waitFor } from "./driver.mjs";
 
 // A page of another origin that holds `frame` (an <iframe>'s markup).
 const COURSE = (frame) =>
@@ -66,17 +66,20 @@ export default function () {
             [600, 400],
             [320, 400],
         ]) {
-            test(`at ${width}×${height}: a typed dialogue and a replayed link, nothing cut, no violation`, async () => {
+            test(`at ${width}×${height}: a typed dialogue and a replayed link, nothing cut, no violation`, async (t) => {
                 await enter(
                     `<iframe src="${server.base}embed.html#findkey" title="findkey" ` +
                         `width="${width}" height="${height}" style="border: 0"></iframe>`,
                 );
                 await waitFor("reading");
-                assert.equal(
-                    await page.outside(() => document.activeElement.tagName),
-                    "BODY",
-                    "the framed page took no focus",
-                );
+                if (cannot.frameFocus) t.diagnostic(cannot.frameFocus);
+                else {
+                    assert.equal(
+                        await page.outside(() => document.activeElement.tagName),
+                        "BODY",
+                        "the framed page took no focus",
+                    );
+                }
                 const at = await measured();
                 const where = JSON.stringify(at);
                 assert.deepEqual([at.width, at.height], [width, height]);
@@ -98,6 +101,7 @@ export default function () {
                 }
                 await waitFor("ended");
                 assert.match((await stdout()).toString("latin1"), /element 45 found at 2 position$/);
+                await screenshot(`-embed-${width}x${height}`);
                 assert.deepEqual(await violations(), [], "ended");
                 // A link's dialogue, given again.
                 await page.evaluate(() => (location.hash = "#spaceamp:a+b/"));
