@@ -1,9 +1,10 @@
 // The view of the program beside its dialogue: the textbook program of the
 // program picked (programs/textbook/NAME.c) as an ordered list of its
 // lines, the line about to run marked; what its variables hold, with what
-// the last step changed marked, and what its last test gave; the buttons and keys that step through
-// it; a status that says where it is; and a polite live region of its own
-// that says, once a step, the line and what changed. While the view is
+// the last step changed marked, and what its last test gave; the buttons
+// and keys that step through it; a status that says where it is; and a
+// polite live region of its own that says, once a step, the line and
+// what changed. While the view is
 // open the console is the textbook program's: when it waits, what is
 // typed is given to it, and the transcript shows the dialogue as it stood
 // at the step shown (Back across a read shows it as it was, and asks for
