@@ -126,6 +126,7 @@ replace(
     `<script type="module">${script}</script>`,
 );
 replace(/<button type="button" id="embed-code">[^<]*<\/button>\n/, "");
+replace(/<p class="keys" id="embed-help">[^]*?<\/p>\n/, "");
 if (/\b(src|href)="(?!data:|#|\.\/")/.test(html.replace(/<script[^]*?<\/script>|<style>[^]*?<\/style>/g, ""))) {
     throw new Error("one-file.mjs: dialogues.html still names a file");
 }
