@@ -143,6 +143,11 @@ const BAD = [
         compact("spaceamp", "a\nb/"),
         "it has U+000A, a line break, inside a line: a line ends with / for Enter instead",
     ],
+    [
+        "a carriage return as it is, from a compact form",
+        compact("spaceamp", "a\rb/"),
+        "it has U+000D, a line break, inside a line: a line ends with / for Enter instead",
+    ],
     ["a step after Ctrl-C", "#findkey:1~2/", 'it has "2/" after its ~ (Ctrl-C), which must come last'],
     ["text after Ctrl-C with no key", "#findkey:1~2", 'it has "2" after its ~ (Ctrl-C), which must come last'],
     ["a space as it is", "#findkey:3 7/", `${SAID('" "')}+`],
@@ -206,7 +211,8 @@ for (const [name, hash, said] of BAD) {
 // Bytes that are not UTF-8 in a run of %XX: each kind of bad sequence,
 // after text of each length of UTF-8 sequence (a U+FFFD that was typed
 // among them) and before what may follow it; what is quoted is the bad
-// sequence alone, up to four bytes.
+// sequence alone, up to four bytes. (%EF%BB%BF is a mark of byte order,
+// which is text as any other.)
 const NOT_UTF8 = [
     // the bad part, what is quoted of it
     ["%C3", "%C3"], // cut short
@@ -219,8 +225,12 @@ const NOT_UTF8 = [
     ["%C0%AF", "%C0%AF"], // too long a form
     ["%80%80%80%80%80", "%80%80%80%80"], // continuation bytes alone, four of them quoted
     ["%FF", "%FF"],
+    // what would end as a U+FFFD typed does, but does not begin as one
+    ["%FF%BF%BD", "%FF%BF%BD"],
+    ["%EF%41%BD", "%EF"],
+    ["%EF%BF%41", "%EF%BF"],
 ];
-const BEFORE = ["", "%41", "%C3%A9", "%E2%82%AC", "%F0%9F%98%80", "%EF%BF%BD", "%41%EF%BF%BD%C3%A9"];
+const BEFORE = ["", "%41", "%C3%A9", "%E2%82%AC", "%F0%9F%98%80", "%EF%BF%BD", "%41%EF%BF%BD%C3%A9", "%EF%BB%BF"];
 const AFTER = ["/", "%41/", "x/"];
 test("bytes that are not UTF-8, at every place in a run of %XX, are quoted alone", async () => {
     for (const [bad, part] of NOT_UTF8) {

@@ -42,8 +42,9 @@ async function calls(input) {
 const ANSWERS = "\x08\x08F4|abcde\x00";
 // fd_fdstat_get of standard output: 0, then a character device (2), the
 // byte of padding left, no flags, the padding left, no rights of either
-// kind; of descriptor 3, BADF.
-const FDSTAT = "\x00\x02\xff\x00\x00\xff\xff\xff\xff" + "\x00".repeat(16) + "\x08";
+// kind; of descriptor 3, BADF. Then fd_close of standard output: BADF
+// (the streams are the page's, and stay open).
+const FDSTAT = "\x00\x02\xff\x00\x00\xff\xff\xff\xff" + "\x00".repeat(16) + "\x08\x08";
 
 test("each call answered: refused, iovecs gathered and filled, the exit status", async () => {
     assert.deepEqual(await calls("hello world"), { status: 7, stdout: `${ANSWERS}hell|${FDSTAT}`, stderr: "err" });
