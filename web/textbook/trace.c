@@ -12,8 +12,8 @@
      rather than show a line cut short.
 
    Relies on: the "textbook" imports of web/tracer.js: line, variable,
-   test and beyond (the page may make the program wait in line and in beyond, so
-   the build makes those two able to wait, with Asyncify). */
+   test and beyond (the page may make the program wait in line and in
+   beyond, so the build makes those two able to wait, with Asyncify). */
 #include <limits.h>
 #include <stdarg.h>
 #include <stdio.h>
