@@ -144,18 +144,25 @@ export class Console {
         this.#transcript.draw();
         const log = this.box.querySelector("[role=log]");
         const part = log.lastElementChild;
+        const shown = pieces.filter(([, text]) => text !== "");
+        const same =
+            this.#shown?.parentNode === part &&
+            this.#shown.childElementCount === shown.length &&
+            shown.every(([kind, text], i) => {
+                const node = this.#shown.children[i];
+                return node.className === kind && node.textContent === text;
+            });
+        this.field.readOnly = !this.#run?.typing;
+        if (same) return; // (most steps write nothing: the page need not be laid out again)
         if (this.#shown?.parentNode !== part) this.#shown = part.appendChild(document.createElement("span"));
         this.#shown.replaceChildren(
-            ...pieces
-                .filter(([, text]) => text !== "")
-                .map(([kind, text]) => {
-                    const node = document.createElement("span");
-                    node.className = kind;
-                    node.textContent = text;
-                    return node;
-                }),
+            ...shown.map(([kind, text]) => {
+                const node = document.createElement("span");
+                node.className = kind;
+                node.textContent = text;
+                return node;
+            }),
         );
-        this.field.readOnly = !this.#run?.typing;
         this.#fit();
         this.box.scrollTop = this.box.scrollHeight;
     }
