@@ -205,6 +205,28 @@ export default function () {
             await close();
         });
 
+        test("a step that writes nothing leaves the console's text as it was drawn; a line typed draws it anew", async () => {
+            await open("findkey");
+            await step(3); // (past the prompt's printf)
+            const mark = () =>
+                page.evaluate(() => {
+                    const shown = document.querySelectorAll("#transcript span.output");
+                    const marked = [...shown].filter((node) => node.dataset.drawn === "before").length;
+                    for (const node of shown) node.dataset.drawn = "before";
+                    return [shown.length, marked];
+                });
+            assert.deepEqual(await mark(), [1, 0], "the prompt, drawn");
+            await step(1); // (to the read, which waits)
+            assert.equal((await view()).waiting, true);
+            assert.deepEqual(await mark(), [1, 1], "drawn once, and kept");
+            await page.type("3");
+            await page.press("Enter");
+            await settled(1);
+            assert.deepEqual(await mark(), [1, 0], "drawn anew, with the line typed");
+            assert.equal(await text(), "enter the size 3");
+            await close();
+        });
+
         test("a test's result is shown and said: evenloop's odd test, findkey's match", async () => {
             await open("evenloop");
             await step(1);
