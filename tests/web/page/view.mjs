@@ -210,7 +210,10 @@ export default function () {
             await step(3); // (past the prompt's printf)
             const mark = () =>
                 page.evaluate(() => {
-                    const shown = document.querySelectorAll("#transcript span.output");
+                    // (The view's text is in the run's part, the transcript's last.)
+                    const shown = document
+                        .getElementById("transcript")
+                        .lastElementChild.querySelectorAll("span.output");
                     const marked = [...shown].filter((node) => node.dataset.drawn === "before").length;
                     for (const node of shown) node.dataset.drawn = "before";
                     return [shown.length, marked];
