@@ -229,7 +229,6 @@ export class View {
             get name() {
                 return view.#name;
             },
-            file: null,
             get ended() {
                 return view.#tracer?.state.ended ?? true;
             },
@@ -339,11 +338,8 @@ export class View {
             if (act === "step") return this.state();
         }
         if (this.#handed) {
-            // The console program has the console: Back or Restart take it
-            // back, the lines typed given again up to the step asked for.
             if (act !== "back" && act !== "restart") return this.state();
-            const at = act === "back" ? Math.max(1, tracer.state.step - 1) : 1;
-            return this.show(this.#name, { steps: this.steps, at });
+            return this.#takeBack(act === "back" ? tracer.state.step - 1 : 1);
         }
         const before = tracer.state;
         let state = await tracer[act]();
@@ -436,10 +432,7 @@ export class View {
     async step(count) {
         const tracer = this.#tracer;
         if (tracer === null) return null;
-        if (this.#handed && count < 0) {
-            const at = Math.max(1, tracer.state.step + count);
-            return this.show(this.#name, { steps: this.steps, at });
-        }
+        if (this.#handed && count < 0) return this.#takeBack(tracer.state.step + count);
         for (let n = 0; n < Math.abs(count); n++) {
             const { waiting, ended, step } = tracer.state;
             if (count > 0 && waiting && this.#queued.length !== 0 && tracer === this.#tracer) {
@@ -531,6 +524,13 @@ export class View {
             ];
             this.#say(`${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`);
         }
+    }
+
+    // The console program has the console (the view having stopped
+    // following): the view takes it back, and follows the textbook program
+    // again to the step `at`, the lines typed given again on the way.
+    #takeBack(at) {
+        return this.show(this.#name, { steps: this.steps, at: Math.max(1, at) });
     }
 
     // The view has stopped following: the console program is given the
