@@ -82,7 +82,19 @@ export class Console {
         box.addEventListener("click", () => {
             if (document.activeElement !== field && getSelection().isCollapsed) field.focus({ preventScroll: true });
         });
-        new ResizeObserver(() => this.#fit()).observe(box);
+        // A console at its end stays there when its box changes size (a row
+        // of buttons under it wraps, a keyboard comes up), as the transcript
+        // follows what is written: near its end, within a quarter of a box.
+        let atEnd = true;
+        box.addEventListener(
+            "scroll",
+            () => (atEnd = box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4),
+            { passive: true },
+        );
+        new ResizeObserver(() => {
+            this.#fit();
+            if (atEnd) box.scrollTop = box.scrollHeight;
+        }).observe(box);
     }
 
     // From now on the keys act on `run`, whose text starts on the line

@@ -101,6 +101,12 @@ export default function () {
                 }
                 await waitFor("ended");
                 assert.match((await stdout()).toString("latin1"), /element 45 found at 2 position$/);
+                await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
+                const end = await page.evaluate(() => {
+                    const box = document.getElementById("console");
+                    return [box.scrollHeight - box.scrollTop - box.clientHeight, box.clientHeight];
+                });
+                assert.ok(end[0] < 1, `the console's end in view, with Run again under it: ${end}`);
                 await screenshot(`-embed-${width}x${height}`);
                 assert.deepEqual(await violations(), [], "ended");
                 // A link's dialogue, given again.
