@@ -5,13 +5,14 @@
 // the file given to the end, the longest task meanwhile, and the same
 // file through the WASI build under Node.js, `wasi/run.mjs`, the whole
 // process); and the tab's JavaScript memory while a 100 MB file is given
-// to findkey. Then, from files on disk as a person picks them: the
+// to findkey; the resident memory of the browser's processes while the
+// page refuses a compact link that would inflate to 300 MiB. Then, from files on disk as a person picks them: the
 // resident memory of the browser's processes while findkey is given 10,000,000
 // values (about 100 MB, its count first, so that it reads them all), and
 // spaceamp given one line of 300 MB: the longest task, the time, and
 // whether the line's end is in the transcript. Run by hand, never as a
 // test: the figures depend on the machine. `--only` names the parts to
-// run (link, values, heap, memory, line), all of them unless told.
+// run (link, bomb, values, heap, memory, line), all of them unless told.
 //
 //   node bench/page-input.mjs --page build/web/page --node-modules build/web/npm/node_modules
 //       --wasm build/web/bin/findkey.wasm [--executable /usr/bin/chromium] [--only memory,line]
@@ -30,7 +31,7 @@ const { values: options } = parseArgs({
         "node-modules": { type: "string" },
         wasm: { type: "string" },
         executable: { type: "string", default: "/usr/bin/chromium" },
-        only: { type: "string", default: "link,values,heap,memory,line" },
+        only: { type: "string", default: "link,bomb,values,heap,memory,line" },
         "line-size": { type: "string", default: "300000000" },
     },
 });
@@ -58,7 +59,9 @@ try {
     if (parts.has("link")) {
         // The link of 10,000 values, made as Copy link makes it, and its replay.
         const link = await page.evaluate(async (lines) => {
-            const { link: make } = await import(new URL("link.js", location.href));
+            const { link: make } = await import(
+                new URL("link.js", document.querySelector('script[src$="/main.js"]').src)
+            );
             return make(
                 "findkey",
                 lines.map((line) => `${line}\n`),
@@ -70,6 +73,35 @@ try {
         await page.goto(server.base + link);
         await page.waitFor(() => document.body.dataset.state === "ended");
         console.log(`its replay: ${Date.now() - started} ms from the page asked for to the answer`);
+    }
+
+    if (parts.has("bomb")) {
+        // DEFLATE of 1 MiB of a's, ended with no final block, 300 times
+        // over, then an empty final block: about 0.4 MB of link. The most
+        // that the browser's processes hold above their start while the
+        // page reads it and refuses it, sampled as fast as /proc is read.
+        const { constants, deflateRawSync } = await import("node:zlib");
+        const piece = deflateRawSync(Buffer.alloc(1 << 20, "a"), { finishFlush: constants.Z_SYNC_FLUSH });
+        const bomb = `#spaceamp=${Buffer.concat([...Array(300).fill(piece), Buffer.from([3, 0])]).toString("base64url")}`;
+        await page.goto(server.base);
+        await page.waitFor(() => document.body.dataset.state === "reading");
+        await page.evaluate(() => window.dialogues.programs());
+        const base = await browser.memory();
+        let most = 0;
+        let refused = false;
+        const sampling = (async () => {
+            while (!refused) most = Math.max(most, (await browser.memory()) - base);
+        })();
+        const from = Date.now();
+        await page.evaluate((hash) => void (location.hash = hash), bomb);
+        await page.waitFor(() => document.getElementById("status").textContent.startsWith("This link"));
+        const took = Date.now() - from;
+        refused = true;
+        await sampling;
+        console.log(
+            `a compact link of ${bomb.length} characters that would inflate to 300 MiB: refused in ${took} ms, ` +
+                `the browser's processes at most ${(most / 2 ** 20).toFixed(1)} MiB above their start`,
+        );
     }
 
     if (parts.has("values")) {

@@ -12,8 +12,12 @@
 // session.js, status.js; viewport.js and offline.js, which do their work
 // on their own; exchange.js, file-input.js and saving.js when asked for,
 // and view.js (the view of the program beside its dialogue) once Show the
-// program is pressed, or a link asks for it.
+// program is pressed, or a link asks for it. In a frame of another
+// origin's page, the page acts on nothing (framing.js), and shows only a
+// link that opens it in a tab of its own; embed.html is the page for
+// frames.
 import { Console } from "./console.js";
+import { framedElsewhere } from "./framing.js";
 import "./offline.js";
 import { buttons, describe, names } from "./picker.js";
 import { program } from "./programs.js";
@@ -28,6 +32,20 @@ const [again, endInput, stop, fileField, box] = ["again", "eof", "stop", "file",
 const screen = new Console(box);
 const status = new Status(element("status"), screen);
 const session = new Session(screen, status, names);
+const framed = !fullPage && framedElsewhere();
+if (framed) {
+    const main = document.querySelector("main");
+    main.hidden = main.inert = true;
+    const own = Object.assign(document.createElement("a"), {
+        href: location.href,
+        target: "_blank",
+        rel: "noopener",
+        textContent: "Open it in a tab of its own",
+    });
+    const notice = Object.assign(document.createElement("p"), { id: "framed" });
+    notice.append("This page does nothing in a frame of another site. ", own, ".");
+    main.before(notice);
+}
 
 session.onStart = (run, address) => {
     for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === run.name));
@@ -84,7 +102,7 @@ for (const [button, act] of [
     button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", act);
 }
-window.addEventListener("hashchange", () => session.open(location.hash));
+window.addEventListener("hashchange", () => framed || session.open(location.hash));
 
 // The view of the program beside its dialogue (view.js), loaded when its
 // button is first pressed: it follows the textbook program of the program
@@ -214,5 +232,5 @@ window.dialogues = {
 // page's code: the two in one held a phone's page for 60 ms and more.
 // One picked in between has started already.
 setTimeout(() => {
-    if (session.run === null) session.open(location.hash);
+    if (!framed && session.run === null) session.open(location.hash);
 });

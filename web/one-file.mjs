@@ -48,13 +48,15 @@ export const styleSheet = () => Promise.resolve();
 `;
 const modules = {
     "./files.js": FILES,
+    // (No site can frame a page on a disk.)
+    "./framing.js": "export const framedElsewhere = () => false;\n",
     "./offline.js": "",
     "./programs.js": await readFile(programs, "utf8"),
 };
 const oneFile = {
     name: "one-file",
     setup(on) {
-        on.onResolve({ filter: /^\.\/(files|offline|programs)\.js$/ }, ({ path: name }) => ({
+        on.onResolve({ filter: /^\.\/(files|framing|offline|programs)\.js$/ }, ({ path: name }) => ({
             path: name,
             namespace: "one-file",
         }));
@@ -113,16 +115,19 @@ replace(
     /<meta http-equiv="Content-Security-Policy" content="[^"]*">/,
     `<meta http-equiv="Content-Security-Policy" content="${policy}">`,
 );
+replace(/<!-- The page's files are in a folder[^]*?-->\n/, "");
 replace(
-    /<link rel="icon" href="icon.svg" type="image\/svg\+xml">/,
+    /<link rel="icon" href="@folder@\/icon.svg" type="image\/svg\+xml">/,
     `<link rel="icon" href="${icon}" type="image/svg+xml">`,
 );
 replace(/<link rel="apple-touch-icon"[^>]*>\n/, "");
 replace(/<link rel="manifest"[^>]*>\n/, "");
 replace(/<link rel="preload"[^>]*>\n/, "");
-replace(/<link rel="stylesheet" href="style.css">/, `<style>${style}</style>`);
+replace(/<link rel="stylesheet" href="@folder@\/style.css">/, `<style>${style}</style>`);
+// (A frame of a page on a disk is never sandboxed by a site.)
+replace(/<!-- Where the modules cannot run[^]*?-->\n<script src="@folder@\/sandboxed.js" defer><\/script>\n/, "");
 replace(
-    /<!-- programs.js on its own[^]*?-->\n<script type="module" src="programs.js" async><\/script>\n<script type="module" src="picker.js"><\/script>\n<script type="module" src="main.js"><\/script>/,
+    /<!-- programs.js on its own[^]*?-->\n<script type="module" src="@folder@\/programs.js" async><\/script>\n<script type="module" src="@folder@\/picker.js"><\/script>\n<script type="module" src="@folder@\/main.js"><\/script>/,
     `<script type="module">${script}</script>`,
 );
 replace(/<button type="button" id="embed-code">[^<]*<\/button>\n/, "");

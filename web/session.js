@@ -34,6 +34,7 @@ export class Session {
     #replay = []; // the steps of a dialogue given again, not yet typed
     #opening = 0; // the open() called last
     #lent = null; // the run stopped as the console was lent to a view
+    #refused = null; // the run started in place of a link refused: its end leaves the refusal's words
 
     constructor(console, status, names) {
         this.#console = console;
@@ -49,7 +50,7 @@ export class Session {
     // run's summary.
     start(name, { steps = [], input = null, file = null, address = `#${name}`, after = null } = {}) {
         const last = this.run;
-        this.#lent = null;
+        this.#lent = this.#refused = null;
         last?.stop();
         this.#replay = [...steps];
         const run = new Run(
@@ -106,9 +107,10 @@ export class Session {
     // Starts what the address's fragment `hash` (location.hash, as it was
     // when it changed) asks for: a program, and the input to type again.
     // One that cannot be read starts the program as the page opens, and
-    // says what was wrong. The last fragment wins: an open() overtaken,
-    // while it reads its fragment, by a later one or by a run started,
-    // does nothing.
+    // says what was wrong, which stays said until another run starts (its
+    // program's end shows in the console). The last fragment wins: an
+    // open() overtaken, while it reads its fragment, by a later one or by
+    // a run started, does nothing.
     async open(hash) {
         const name = named(hash);
         if (!holdsMore(hash) && (name === "" || this.#names.includes(name))) {
@@ -125,7 +127,7 @@ export class Session {
             asked = await parse(hash, this.#names);
         } catch (error) {
             if (overtaken()) return null;
-            this.start(this.#names.includes(this.run?.name) ? this.run.name : this.#names[0]);
+            this.#refused = this.start(this.#names.includes(this.run?.name) ? this.run.name : this.#names[0]);
             this.#status.say(`This link could not be read: ${error.message}. Nothing of it was typed.`);
             return null;
         }
@@ -172,7 +174,8 @@ export class Session {
         this.#console.whenDrawn(() => {
             if (this.run !== run) return;
             this.onState("ended");
-            this.#status.say(`${run.summary}.`);
+            // (A link's refusal stays until the person acts: the end shows in the console.)
+            if (this.#refused !== run) this.#status.say(`${run.summary}.`);
         });
     }
 }

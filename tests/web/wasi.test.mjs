@@ -109,7 +109,7 @@ test("a write cut into slices gives the same bytes, across every edge", async ()
         }
     }
     const spaceamp = readFile(
-        path.join(process.env.DIALOGUES_FIXTURES, "..", "..", "page", "programs", "spaceamp.wasm"),
+        path.join(process.env.DIALOGUES_FIXTURES, "..", "..", "page-files", "programs", "spaceamp.wasm"),
     ).then((bytes) => WebAssembly.compile(bytes));
     const line = "a \u00e9 \u20ac \u{1F600} b";
     const bytes = new TextEncoder().encode(line).length;

@@ -2,8 +2,10 @@
 // from another origin, as a course page would hold it: at 600×400 and
 // 320×400, a typed dialogue, a replayed link, nothing cut and no
 // accessibility violation in the frame, and no focus taken from the page
-// that holds it; and Copy embed code's <iframe>, put into a plain HTML
-// page, shows the dialogue that it was copied from.
+// that holds it; the full page in such a frame, which acts on nothing;
+// embed.html in a frame sandboxed without allow-same-origin, which says
+// so; and Copy embed code's <iframe>, put into a plain HTML page, shows
+// the dialogue that it was copied from.
 //
 // Relies on: driver.mjs, opened by page.test.mjs, which runs this.
 import assert from "node:assert/strict";
@@ -123,6 +125,49 @@ export default function () {
                 );
             });
         }
+
+        test("the full page in another origin's frame acts on nothing, and offers itself in a tab of its own", async () => {
+            await enter(
+                `<iframe src="${server.base}#spaceamp:a+b/" title="the page" width="600" height="400"></iframe>`,
+            );
+            await page.waitFor(() => document.getElementById("framed") !== null);
+            const seen = await page.evaluate(() => {
+                const own = document.querySelector("#framed a");
+                return {
+                    notice: document.getElementById("framed").textContent,
+                    link: [own.href, own.target],
+                    hidden: document.querySelector("main").hidden,
+                    buttons: [...document.querySelectorAll("button")].filter((b) => b.getClientRects().length !== 0)
+                        .length,
+                    state: document.body.dataset.state,
+                    transcript: window.dialogues.text(true),
+                };
+            });
+            assert.deepEqual(seen, {
+                notice: "This page does nothing in a frame of another site. Open it in a tab of its own.",
+                link: [`${server.base}#spaceamp:a+b/`, "_blank"],
+                hidden: true,
+                buttons: 0,
+                state: "loading",
+                transcript: "",
+            });
+        });
+
+        test("embed.html in a frame sandboxed without allow-same-origin says what the frame needs", async () => {
+            const errors = page.errors?.length ?? 0;
+            await enter(
+                `<iframe sandbox="allow-scripts" src="${server.base}embed.html#findkey" title="findkey" ` +
+                    `width="600" height="400"></iframe>`,
+            );
+            await page.waitFor(() => document.getElementById("status").textContent.startsWith("The page cannot"));
+            assert.equal(
+                await told(),
+                "The page cannot run in this frame: its sandbox attribute needs allow-same-origin as well as " +
+                    "allow-scripts, for the page to load its own scripts.",
+            );
+            // (The browser's console tells of the modules that it refused: no error of the page's.)
+            (page.errors ?? []).splice(errors).forEach((error) => assert.match(error, /CORS|Failed to load|module/i));
+        });
 
         test("Copy embed code's <iframe>, in a plain HTML page, shows the dialogue it was copied from", async () => {
             await page.goto(`${base}#findkey:3/7/45/9/`);

@@ -1,9 +1,10 @@
 // Loading: a program picked while the page or a program loads, a program
-// that could not be loaded, the page offline, and an update to a new build.
+// that could not be loaded, a page opened while its host swaps in a new
+// build, the page offline, and an update to a new build.
 //
 // Relies on: driver.mjs, opened by page.test.mjs, which runs this.
 import assert from "node:assert/strict";
-import { cp, mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { cp, mkdtemp, readFile, readdir, rm, writeFile } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { test } from "node:test";
@@ -47,7 +48,7 @@ export default function () {
                 release();
                 // Once findkey's program has come, and a frame after.
                 await page.evaluate(() =>
-                    import(new URL("programs.js", location.href)).then((m) => m.program("findkey")),
+                    import(document.querySelector('script[src$="/programs.js"]').src).then((m) => m.program("findkey")),
                 );
                 await page.waitFor(() => new Promise((resolve) => requestAnimationFrame(() => resolve(true))));
                 assert.equal(await text(), "enter the string");
@@ -64,16 +65,23 @@ export default function () {
             const unhandled = [];
             const tell = (event) => unhandled.push(String(event.reason));
             window.addEventListener("unhandledrejection", tell);
-            window.fetch = (url, ...rest) =>
-                failing.delete(String(url).match(/(\w+)\.wasm$/)?.[1])
-                    ? Promise.reject(new TypeError("the network is down"))
-                    : fetchAsUsual(url, ...rest);
+            let failed;
+            const allFailed = new Promise((resolve) => (failed = resolve));
+            window.fetch = (url, ...rest) => {
+                if (!failing.delete(String(url).match(/(\w+)\.wasm$/)?.[1])) return fetchAsUsual(url, ...rest);
+                if (failing.size === 0) failed();
+                return Promise.reject(new TypeError("the network is down"));
+            };
             try {
                 // The programs' module as a page opened anew loads it.
-                const { program, PROGRAMS } = await import(new URL(`programs.js?${Date.now()}`, location.href));
-                for (let i = 0; failing.size !== 0 && i < 500; i++)
-                    await new Promise((resolve) => setTimeout(resolve, 10));
-                await new Promise((resolve) => setTimeout(resolve, 50)); // for any unhandled rejection to be told
+                const { program, PROGRAMS } = await import(
+                    `${document.querySelector('script[src$="/programs.js"]').src}?${Date.now()}`
+                );
+                await allFailed;
+                // (What was not handled is told in a task after the failures:
+                // a wait for what does not come is the one wait here for a
+                // time, and a slower machine can only make it pass.)
+                await new Promise((resolve) => setTimeout(resolve, 50));
                 const loaded = await Promise.allSettled(PROGRAMS.map(program));
                 return { loaded: loaded.map((result) => result.reason?.message ?? "loaded"), unhandled };
             } finally {
@@ -83,6 +91,63 @@ export default function () {
         });
         assert.deepEqual(loaded, ["loaded", "loaded", "loaded", "loaded"]);
         assert.deepEqual(unhandled, []);
+    });
+
+    test("a page opened while its host swaps in a new build uses its own build's files alone", async () => {
+        // The folder served, first of the page's build; the next build
+        // differs in its folder's name and in the textbook findkey.c.
+        const folder = await mkdtemp(path.join(tmpdir(), "swapped-"));
+        const next = await mkdtemp(path.join(tmpdir(), "next-"));
+        await cp(path.resolve(options.page), folder, { recursive: true });
+        const [built] = (await readdir(folder, { withFileTypes: true })).filter((f) => f.isDirectory());
+        const first = built.name;
+        const renamed = `${first}0`;
+        await cp(path.join(folder, first), path.join(next, renamed), { recursive: true });
+        const source = path.join(next, renamed, "programs", "textbook", "findkey.c");
+        const original = await readFile(source, "utf8");
+        await writeFile(source, `${original}/* the next build */\n`);
+        for (const entry of ["index.html", "embed.html", "manifest.webmanifest", "sw.js"]) {
+            const text = (await readFile(path.join(folder, entry), "utf8")).replaceAll(`${first}/`, `${renamed}/`);
+            await writeFile(path.join(next, entry), text.replace(/const BUILD = "([^"]*)"/, 'const BUILD = "$1-next"'));
+        }
+        // The host swaps the builds while the page's style sheet is on its
+        // way: the next build's files come in beside the first's, then its
+        // entries replace the first's.
+        const own = await serve(folder);
+        let release;
+        own.held = new Promise((resolve) => (release = resolve));
+        own.holds = (name) => name.endsWith("/style.css");
+        try {
+            await page.open(`${own.base}#findkey`);
+            await cp(next, folder, { recursive: true });
+            release();
+            await waitFor("reading");
+            await page.click("#show-view");
+            await page.waitFor(() => window.dialogues.view()?.program === "findkey");
+            const shown = await page.evaluate(() => ({
+                scripts: [...document.scripts].map((script) => new URL(script.src).pathname.split("/")[1]),
+                source: window.dialogues.view().source,
+            }));
+            assert.deepEqual(new Set(shown.scripts), new Set([first]), "the first build's scripts");
+            assert.equal(shown.source, original, "the first build's textbook program");
+            await page.click("#show-view");
+            await page.waitFor(() => window.dialogues.view() === null);
+            await page.waitFor(() => !navigator.serviceWorker || navigator.serviceWorker.ready.then(() => true));
+            await programsLoaded();
+        } finally {
+            release();
+            await page
+                .evaluate(async () => {
+                    for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? [])
+                        await registration.unregister();
+                })
+                .catch(() => {});
+            await stopServer(own);
+            await rm(folder, { recursive: true, force: true });
+            await rm(next, { recursive: true, force: true });
+            await page.goto(server.base);
+            await waitFor("reading");
+        }
     });
 
     test("once opened, the page, its four programs and the page for a frame work with the server gone", (t) =>
@@ -159,9 +224,10 @@ export default function () {
                 await page.waitFor(() => navigator.serviceWorker.getRegistration().then((r) => r?.waiting != null));
                 assert.equal((await build()).next, "first", "while a page of the old build is open");
                 // Once no page of it is open, the next one serves the page.
-                for (let i = 0; i < 20 && (await build()).next !== "next"; i++) {
+                // (As often as it takes the browser to let the old worker go.)
+                for (const until = Date.now() + 20_000; (await build()).next !== "next";) {
+                    assert.ok(Date.now() < until, "the new build serves the page within 20 s");
                     await page.goto(server.base); // (another origin: no page of either build is open)
-                    await new Promise((resolve) => setTimeout(resolve, 100));
                     await page.goto(own.base);
                     await waitFor("reading");
                 }

@@ -7,12 +7,13 @@ import { describe, test } from "node:test";
 import { crc32 } from "node:zlib";
 
 import { BOUND as INPUT } from "../../../web/line-discipline.js";
+import { PART } from "../../../web/file-input.js";
+import { SLICE as SLICE_BYTES } from "../../../web/link.js";
+import { KEPT } from "../../../web/output-record.js";
 import { CHARACTERS, LINES } from "../../../web/transcript.js";
 import {
-    browser,
     page,
     base,
-    state,
     waitFor,
     stdout,
     text,
@@ -260,32 +261,64 @@ export default function () {
             assert.equal(await text(), typed);
         });
 
-        test("a compact link that would inflate to 300 MiB is refused, the browser growing by less than 64 MiB", async () => {
+        test("a refused link's reason stays after the program that runs in its place has ended", async () => {
+            await start("charsum");
+            await waitFor("ended");
+            await page.evaluate(() => (location.hash = "#spaceamp:%C3/"));
+            await page.waitFor(() => document.getElementById("status").textContent.startsWith("This link"));
+            await waitFor("ended");
+            assert.equal(await text(), " sum= 99");
+            assert.equal(
+                await told(),
+                'This link could not be read: it has "%C3", bytes that are not UTF-8 text. Nothing of it was typed.',
+            );
+        });
+
+        test("a compact link that would inflate to 300 MiB is refused, having handed its decompressor a few slices", async () => {
             // DEFLATE of 1 MiB of a's, ended with no final block, 300 times
             // over, then an empty final block: about 0.4 MB of link.
             const piece = deflateRawSync(Buffer.alloc(1 << 20, "a"), { finishFlush: constants.Z_SYNC_FLUSH });
-            const bomb = `#spaceamp=${Buffer.concat([...Array(300).fill(piece), Buffer.from([3, 0])]).toString("base64url")}`;
+            const deflated = Buffer.concat([...Array(300).fill(piece), Buffer.from([3, 0])]);
+            const bomb = `#spaceamp=${deflated.toString("base64url")}`;
             await waitFor("reading", "ended");
             await programsLoaded();
-            // The most that the browser's processes hold while the page reads it.
-            const before = await browser.memory();
-            let most = before;
-            let refused = false;
-            const sampling = (async () => {
-                while (!refused) most = Math.max(most, await browser.memory());
-            })();
+            // The bytes that the page's code writes to a stream and reads
+            // from one while it reads the link: only link.js's inflating
+            // uses streams meanwhile.
+            await page.evaluate(() => {
+                const counted = (window.streamed = { written: 0, read: 0 });
+                const { write } = WritableStreamDefaultWriter.prototype;
+                const { read } = ReadableStreamDefaultReader.prototype;
+                WritableStreamDefaultWriter.prototype.write = function (chunk) {
+                    counted.written += chunk?.byteLength ?? 0;
+                    return write.call(this, chunk);
+                };
+                ReadableStreamDefaultReader.prototype.read = function () {
+                    return read.call(this).then((result) => {
+                        counted.read += result.value?.byteLength ?? 0;
+                        return result;
+                    });
+                };
+                window.unstreamed = () => {
+                    Object.assign(WritableStreamDefaultWriter.prototype, { write });
+                    Object.assign(ReadableStreamDefaultReader.prototype, { read });
+                };
+            });
             await page.evaluate((hash) => {
                 location.hash = hash;
             }, bomb);
             await page.waitFor(() => document.getElementById("status").textContent.startsWith("This link"));
-            refused = true;
-            await sampling;
-            most = Math.max(most, await browser.memory());
-            assert.ok(most - before < 64 << 20, `${(most - before) >> 20} MiB more`);
+            const { written, read } = await page.evaluate(() => (window.unstreamed(), window.streamed));
             assert.equal(
                 await told(),
                 "This link could not be read: its compressed input unpacks to more than a link can give. Nothing of it was typed.",
             );
+            // It stops at the first slice past three bytes a byte of the
+            // bound: a few of the link's 300 kB go in, and what comes out
+            // is the bound's readable form and at most one slice's output.
+            assert.ok(written > 0 && written <= 4 * SLICE_BYTES, `${written} bytes handed to the decompressor`);
+            assert.ok(written < deflated.length / 50);
+            assert.ok(read > 3 * INPUT && read <= 3 * INPUT + 1032 * SLICE_BYTES, `${read} bytes read from it`);
         });
 
         test("an input too long to share is said to be, and no part of it is shared", async () => {
@@ -320,11 +353,36 @@ export default function () {
                 for (let i = 0; i < n; i++) lines.push(String(((i * 7919) % 4001) - 2000));
                 window.numbers = new File([lines.join("\n"), "\n"], "numbers.txt");
             }, count);
-            // The resident memory of the browser's processes, from once the
-            // file is made (it is in memory, as one picked from a disk is
-            // not) to the most that it takes while the file is given.
-            const before = await browser.memory();
-            const heap = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
+            // What the page holds meanwhile, at each frame: the bytes kept
+            // of the output and of the input not yet read, and the largest
+            // part read from the file at once.
+            await page.evaluate(() => {
+                const held = (window.held = { output: 0, input: 0, part: 0, frames: 0 });
+                const part = (bytes) => (held.part = Math.max(held.part, bytes));
+                const { slice } = Blob.prototype;
+                Blob.prototype.slice = function (from = 0, end = this.size) {
+                    part(Math.min(end, this.size) - from);
+                    return slice.call(this, from, end);
+                };
+                const byob = globalThis.ReadableStreamBYOBReader?.prototype;
+                const { read } = byob ?? {};
+                if (byob)
+                    byob.read = function (view) {
+                        part(view.byteLength);
+                        return read.call(this, view);
+                    };
+                const sample = () => {
+                    const { output, input } = window.dialogues.kept();
+                    held.output = Math.max(held.output, output);
+                    held.input = Math.max(held.input, input);
+                    held.frames++;
+                    if (document.body.dataset.state === "ended") {
+                        Blob.prototype.slice = slice;
+                        if (byob) byob.read = read;
+                    } else requestAnimationFrame(sample);
+                };
+                requestAnimationFrame(sample);
+            });
             await page.evaluate(() => {
                 const data = new DataTransfer();
                 data.items.add(window.numbers);
@@ -333,22 +391,17 @@ export default function () {
                 field.files = data.files;
                 field.dispatchEvent(new Event("change"));
             });
-            let most = before;
-            while ((await state()) !== "ended") {
-                most = Math.max(most, await browser.memory());
-                await new Promise((resolve) => setTimeout(resolve, 100));
-            }
+            await waitFor("ended");
             const { total, crc32: digest } = await page.evaluate(() => window.dialogues.output());
             assert.deepEqual([total, digest], [want.length, crc32(want)]);
             assert.equal(await told(), "findkey ended with exit status 0.");
             assert.ok((await text()).endsWith(`${prompt}element 45 found at ${at} position`));
             const shown = await page.evaluate(() => document.getElementById("transcript").textContent);
             assert.ok(shown.split("\n").length <= LINES + 1 && shown.length <= CHARACTERS, "the transcript's bounds");
-            const after = await page.evaluate(() => performance.memory?.usedJSHeapSize ?? null);
-            if (heap !== null)
-                assert.ok(after - heap < 64 << 20, `the JavaScript heap: ${(after - heap) >> 20} MiB more`);
-            if (before !== 0)
-                assert.ok(most - before < 64 << 20, `the browser's processes: ${(most - before) >> 20} MiB more`);
+            const held = await page.evaluate(() => window.held);
+            assert.ok(held.part > 0 && held.part <= PART, `a part of ${held.part} bytes read at once`);
+            assert.ok(held.output <= KEPT, `${held.output} bytes of output kept`);
+            assert.ok(held.input <= INPUT, `${held.input} bytes of input held`);
         });
 
         test("a file dropped on the console: spaceamp of a 10 MB line", async () => {
