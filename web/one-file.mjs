@@ -125,7 +125,7 @@ replace(/<link rel="manifest"[^>]*>\n/, "");
 replace(/<link rel="preload"[^>]*>\n/, "");
 replace(/<link rel="stylesheet" href="@folder@\/style.css">/, `<style>${style}</style>`);
 // (A frame of a page on a disk is never sandboxed by a site.)
-replace(/<!-- Where the modules cannot run[^]*?-->\n<script src="@folder@\/sandboxed.js" defer><\/script>\n/, "");
+replace(/<!-- Where the page's modules cannot be fetched[^]*?-->\n<script type="module">[^]*?<\/script>\n/, "");
 replace(
     /<!-- programs.js on its own[^]*?-->\n<script type="module" src="@folder@\/programs.js" async><\/script>\n<script type="module" src="@folder@\/picker.js"><\/script>\n<script type="module" src="@folder@\/main.js"><\/script>/,
     `<script type="module">${script}</script>`,

@@ -77,6 +77,26 @@ export async function residentMemory(root) {
     return sum;
 }
 
+// Brings the element that `selector` names into view where something else
+// covers its centre (a bar fixed along the bottom of the window, say):
+// scrolled to the middle of the window, as a person scrolls what they
+// mean to press clear of what covers it. Gives null once it is the
+// element that a press at its centre reaches, or what covers it. (A
+// driver presses at the centre of the part in view, wherever that is.)
+function uncover(selector) {
+    const element = document.querySelector(selector);
+    const covering = () => {
+        const { left, top, width, height } = element.getBoundingClientRect();
+        const hit = document.elementFromPoint(left + width / 2, top + height / 2);
+        return hit === null || element.contains(hit) ? null : hit;
+    };
+    element.scrollIntoView({ block: "nearest", inline: "nearest" });
+    if (covering() === null) return null;
+    element.scrollIntoView({ block: "center", inline: "nearest" });
+    const hit = covering();
+    return hit && hit.outerHTML.slice(0, 120);
+}
+
 // Opens the browser `name` (chromium, firefox or webkit) from `executable`.
 export async function launch(name, executable, nodeModules) {
     return name === "webkit" ? WebKit.launch(executable) : Puppeteer.launch(name, executable, nodeModules);
@@ -151,10 +171,17 @@ class PuppeteerPage {
 
     // Opens `url` and waits only for it to be parsed, not for its scripts:
     // a page whose code is held back is looked at as it loads.
+    // (Asked of the page from here, again and again: a wait in the page
+    // that starts before the new page commits may be lost with the old
+    // one, as Firefox's driver loses it on a loaded machine.)
     async open(url) {
         this.frame = null;
         this.page.goto(url, { waitUntil: "load" }).catch(() => {}); // (the wait for the load may end with the test)
-        await this.waitFor((to) => location.href === to && document.readyState !== "loading", url);
+        const parsed = (to) => location.href === to && document.readyState !== "loading";
+        for (const until = Date.now() + TIMEOUT; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
+            if (await this.page.evaluate(parsed, url).catch(() => false)) return;
+            if (Date.now() > until) throw new Error(`Waited ${TIMEOUT} ms for ${url} to be parsed`);
+        }
     }
 
     reload() {
@@ -203,7 +230,9 @@ class PuppeteerPage {
         await this.page.keyboard.up(modifier);
     }
 
-    click(selector) {
+    async click(selector) {
+        const covered = await this.evaluate(uncover, selector);
+        if (covered !== null) throw new Error(`${selector} is covered by ${covered}`);
         return this.#target.click(selector);
     }
 
@@ -595,6 +624,8 @@ class WebKitPage {
     }
 
     async click(selector) {
+        const covered = await this.evaluate(uncover, selector);
+        if (covered !== null) throw new Error(`${selector} is covered by ${covered}`);
         const element = await this.run("POST", "/element", { using: "css selector", value: selector });
         await this.run("POST", `/element/${Object.values(element)[0]}/click`, {});
     }

@@ -16,9 +16,13 @@
 //
 //   node page.test.mjs --page DIR --node-modules DIR --browser chromium|firefox|webkit
 //       --executable PATH --python PATH [--screenshots DIR] [--file dialogues.html]
+//       [--only SUITE,...]
 //
 // With --file, the same tests open the page in one file from the disk
-// (file://), but for those of a page that a server serves.
+// (file://), but for those of a page that a server serves. --only runs
+// the suites named (dialogues, bounds, keys, layout, accessibility,
+// travel, view, embed, loading), and the checks of all that they made
+// the page do.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
 
@@ -37,10 +41,17 @@ import { FRAME } from "./serve.mjs";
 before(setUp);
 after(tearDown);
 
+const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, embed, loading };
+const only = options.only?.split(",") ?? Object.keys(SUITES);
+for (const name of only) assert.ok(Object.hasOwn(SUITES, name), `--only: no suite ${name}`);
+
 describe(`the page in ${options.browser}`, () => {
-    for (const suite of [dialogues, bounds, keys, layout, accessibility, travel, view, embed]) suite();
-    if (cannot.served) test("loading, offline and updated", { skip: cannot.served }, () => {});
-    else loading();
+    for (const [name, suite] of Object.entries(SUITES)) {
+        if (!only.includes(name)) continue;
+        if (name === "loading" && cannot.served)
+            test("loading, offline and updated", { skip: cannot.served }, () => {});
+        else suite();
+    }
 
     // (Last: of all that the tests above made the page do.) A data: address
     // is no request: its bytes are in the address. The page in one file

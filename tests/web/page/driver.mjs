@@ -26,6 +26,7 @@ export const { values: options } = parseArgs({
         python: { type: "string" },
         screenshots: { type: "string" },
         file: { type: "string" },
+        only: { type: "string" },
     },
 });
 // With --file, the page in one file (dialogues.html), opened from the

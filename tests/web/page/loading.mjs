@@ -125,7 +125,9 @@ export default function () {
             await page.click("#show-view");
             await page.waitFor(() => window.dialogues.view()?.program === "findkey");
             const shown = await page.evaluate(() => ({
-                scripts: [...document.scripts].map((script) => new URL(script.src).pathname.split("/")[1]),
+                scripts: [...document.querySelectorAll("script[src]")].map(
+                    (script) => new URL(script.src).pathname.split("/")[1],
+                ),
                 source: window.dialogues.view().source,
             }));
             assert.deepEqual(new Set(shown.scripts), new Set([first]), "the first build's scripts");
