@@ -47,9 +47,11 @@ export class Console {
         this.#announcer = new Announcer(box.querySelector("[aria-live=polite]"), prompt, field, () =>
             this.#transcript.schedule(),
         );
-        this.#transcript.onFrame = (pieces) => {
+        // (The field is fitted to the prompt's line once a flood ends: a
+        // line of the transcript's length is laid out again for it.)
+        this.#transcript.onFrame = (pieces, flood) => {
             this.#announcer.drawn(pieces);
-            this.#fit();
+            if (!flood) this.#fit();
         };
         this.#transcript.onFrameEnd = () => this.#announcer.say();
         this.form.addEventListener("submit", (event) => {

@@ -127,7 +127,10 @@ const task = (then) => {
 
 export class Transcript {
     // Told of the pieces that a frame draws, [kind, text] in order, once
-    // they are in the log; and once the frame's calls have been made.
+    // they are in the log, and whether they are a program's output alone
+    // that nothing waits to see drawn (a flood goes on: what is laid out
+    // around it can wait for the frame that ends it); and once the frame's
+    // calls have been made.
     onFrame = () => {};
     onFrameEnd = () => {};
 
@@ -335,21 +338,26 @@ export class Transcript {
         }
         this.#pending = [];
         this.#undrawn = this.#undrawnLines = 0;
+        const box = this.#scroller;
+        const follow =
+            merged.length !== 0 && box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4;
         if (merged.length !== 0) {
-            const box = this.#scroller;
-            const follow = box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4;
             const fragment = document.createDocumentFragment();
             for (const [kind, text] of merged) this.#add(fragment, kind, text);
             this.#box.append(fragment);
             this.#trim();
-            this.onFrame(merged);
-            if (follow) box.scrollTop = box.scrollHeight;
-            this.#next = performance.now() + Math.min(EVERY, PACE * (performance.now() - from));
+            const flood =
+                this.#callbacks.length === 0 && merged.every(([kind]) => kind === "output" || kind === "error");
+            this.onFrame(merged, flood);
         }
         const callbacks = this.#callbacks;
         this.#callbacks = [];
         for (const then of callbacks) then();
         this.onFrameEnd();
+        // (Last, once all that the frame changes is made: a log of a line
+        // of CHARACTERS characters is laid out once.)
+        if (follow) box.scrollTop = box.scrollHeight;
+        if (merged.length !== 0) this.#next = performance.now() + Math.min(EVERY, PACE * (performance.now() - from));
     }
 
     // Appends `text` of `kind` to `parent`: the program's output as plain
