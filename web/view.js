@@ -16,11 +16,12 @@
 // back.
 //
 // The view knows nothing of what a program does: the lines, the values
-// and the input come from the program as the tracer follows it. That a
-// line about to run reads an array's slot is read from the line's text
-// (`a[i]` with `i` a variable that holds a number).
+// and the input come from the program as the tracer follows it. What a
+// state shows in words (view-text.js) and the questions of Ask me first
+// (view-questions.js) are modules of their own, with no DOM.
 //
-// Relies on: tracer.js to follow the program; a console (console.js) and
+// Relies on: tracer.js to follow the program; view-text.js and
+// view-questions.js; link.js for Copy link; a console (console.js) and
 // a session (session.js) to lend the console to the view and take it
 // back; steps.js for the keys of the lines typed; the page's #run row,
 // after which the view goes; files.js for the textbook program, its
@@ -28,6 +29,8 @@
 import { file, styleSheet } from "./files.js";
 import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
 import { Tracer } from "./tracer.js";
+import { questionFor, verdict } from "./view-questions.js";
+import { shown, status, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
 const ASK_NOTHING = { value: "", caret: 0, refused: 0 };
@@ -73,38 +76,6 @@ const fetched = (name, as) =>
     });
 const moduleOf = (name) => (compiled[name] ??= fetched(`${name}.wasm`, (r) => WebAssembly.compileStreaming(r)));
 const sourceOf = (name) => (sources[name] ??= fetched(`${name}.c`, (r) => r.text()));
-
-// A character as the view writes it: printable as itself, the rest as C
-// writes it in a string.
-const ESCAPES = { 0: "\\0", 9: "\\t", 10: "\\n", 13: "\\r" };
-const character = (code) =>
-    ESCAPES[code] ??
-    (code >= 32 && code < 127 ? String.fromCharCode(code) : `\\x${code.toString(16).padStart(2, "0")}`);
-
-// A variable's value in words, for the live region and a box's text.
-const scalar = (type, value) =>
-    value === null ? "?" : type === "char" ? `'${character(value & 0xff)}' ${value}` : String(value);
-const slotText = (type, value) => (value === null ? "?" : type.startsWith("char") ? character(value) : String(value));
-
-// How many slots of a char array are shown: up to its zero byte, or, where
-// it has none yet, up to the last given and one not set after it.
-function shownSlots(type, value) {
-    if (!type.startsWith("char")) return value.length;
-    const zero = value.indexOf(0);
-    if (zero !== -1) return zero + 1;
-    return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
-}
-
-// The slots of the array `name` that `text` (a line, a test) reads: a[i]
-// where i is a number or a variable that holds one.
-function read(text, name, numbers) {
-    const slots = new Set();
-    for (const [, index] of text.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
-        const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
-        if (at !== null && at !== undefined) slots.add(at);
-    }
-    return slots;
-}
 
 const element = (tag, attributes = {}, ...children) => {
     const node = document.createElement(tag);
@@ -351,45 +322,10 @@ export class View {
         return this.state();
     }
 
-    // Before `next` is shown, a question of what the step from `before`
-    // does, where it changes a value (the first that it changes) or goes
-    // to another line than the next one; gives whether it asked.
+    // Before `next` is shown, the question of what the step from `before`
+    // does (view-questions.js); gives whether it asked.
     #ask(before, next) {
-        if (before.waiting || before.ended || next.waiting || next.step === before.step) return false;
-        const last = new Map(before.variables.map((v) => [v.name, v]));
-        let question = null;
-        for (const { name, type, value } of next.variables) {
-            const was = last.get(name)?.value;
-            if (!Array.isArray(value)) {
-                if (value !== null && was !== value) {
-                    question = {
-                        words: `What will ${name} hold after line ${before.line}?`,
-                        right: value,
-                        type,
-                        told: `${name} is ${scalar(type, value)}`,
-                    };
-                }
-            } else {
-                const at = value.findIndex((v, i) => !Array.isArray(was) || was[i] !== v);
-                if (at !== -1 && value[at] !== null) {
-                    question = {
-                        words: `What will ${name}[${at}] hold after line ${before.line}?`,
-                        right: value[at],
-                        type: type.replace(/\[.*/, ""),
-                        told: `${name}[${at}] is ${slotText(type, value[at])}`,
-                    };
-                }
-            }
-            if (question !== null) break;
-        }
-        if (question === null && next.line !== null && next.line !== before.line + 1) {
-            question = {
-                words: `Which line runs after line ${before.line}?`,
-                right: next.line,
-                type: "line",
-                told: `line ${next.line} runs next`,
-            };
-        }
+        const question = questionFor(before, next);
         if (question === null) return false;
         this.#pending = { state: next, ...question };
         this.#questionLabel.textContent = question.words;
@@ -408,21 +344,10 @@ export class View {
         if (pending === null) return;
         this.#pending = null;
         this.#question.hidden = true;
-        const given = (answer ?? "").trim();
-        // A char may be answered as its character ('a' or a) or its code.
-        const right =
-            given !== "" &&
-            (given === String(pending.right) ||
-                (pending.type === "char" && given.replace(/^'(.*)'$/s, "$1") === character(pending.right & 0xff)));
-        const verdict =
-            answer === null
-                ? `Not answered: ${pending.told}.`
-                : right
-                  ? `Right: ${pending.told}.`
-                  : `Not quite: ${pending.told}.`;
-        this.#verdict.textContent = verdict;
+        const words = verdict(pending, answer);
+        this.#verdict.textContent = words;
         this.#render(pending.state);
-        this.#say(`${verdict} ${this.#said.textContent}`);
+        this.#say(`${words} ${this.#said.textContent}`);
         if (answer !== null) this.#console.field.focus({ preventScroll: true });
     }
 
@@ -500,9 +425,9 @@ export class View {
             else li.removeAttribute("aria-current");
         }
         const changes = this.#values(state, before);
-        const test = state.test && `${state.test.text} is ${state.test.held}`;
+        const test = tested(state);
         this.#tested.textContent = test ? `The last test, on line ${state.test.line}: ${test}.` : "";
-        this.#status.textContent = this.#told(state);
+        this.#status.textContent = status(this.#name, state);
         for (const act of ["step", "continue"]) this.#buttons[act].disabled = state.ended;
         this.#buttons.back.disabled = state.step <= 1;
         if (state.beyond !== null) this.#handOver();
@@ -553,22 +478,6 @@ export class View {
         this.#said.textContent = words;
     }
 
-    // The status in words.
-    #told(state) {
-        const { beyond } = state;
-        if (beyond !== null) {
-            const type = state.variables.find(({ name }) => name === beyond.name)?.type ?? "";
-            return (
-                `${this.#name}'s textbook program has room for ${beyond.size} ` +
-                `${type.startsWith("char") ? "characters" : "numbers"} ` +
-                `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here, ` +
-                `and the console goes on with ${this.#name} itself. Back and Restart follow it again.`
-            );
-        }
-        if (state.ended) return `ended with exit status ${state.status}`;
-        return state.waiting ? `line ${state.line}: waits for input` : `line ${state.line}`;
-    }
-
     // The source's list scrolled, within itself, to show `item`.
     #follow(item) {
         const list = this.#source;
@@ -578,52 +487,32 @@ export class View {
         }
     }
 
-    // The variables, each with its value; gives what changed, in words.
+    // The variables, each with its value, as view-text.js writes them;
+    // gives what changed, in words.
     #values(state, before) {
-        const last = new Map((before?.variables ?? []).map((v) => [v.name, v.value]));
-        const numbers = new Map(state.variables.filter((v) => !Array.isArray(v.value)).map((v) => [v.name, v.value]));
-        const line = this.#lines[(state.line ?? 0) - 1] ?? "";
-        const changes = [];
-        const rows = state.variables.map(({ name, type, value }) => {
-            const was = last.get(name);
-            const known = before !== null && last.has(name);
-            const dd = element("dd");
-            if (!Array.isArray(value)) {
-                const changed = before !== null && (known ? was !== value : value !== null); // (or declared with one)
-                dd.textContent = scalar(type, value);
-                if (changed) {
-                    dd.className = "changed";
-                    changes.push(`${name} is ${scalar(type, value)}`);
+        const { rows, changes } = shown(state, before, this.#lines[(state.line ?? 0) - 1] ?? "");
+        this.#variables.replaceChildren(
+            ...rows.map((row) => {
+                const dd = element("dd");
+                if (row.slots === undefined) {
+                    dd.textContent = row.text;
+                    if (row.changed) dd.className = "changed";
+                } else {
+                    const boxes = element("ol", { class: "boxes", "aria-label": row.name });
+                    for (const slot of row.slots) {
+                        const li = element("li", {}, slot.text);
+                        for (const mark of ["unset", "changed", "compared", "matched"]) {
+                            if (slot[mark]) li.classList.add(mark);
+                        }
+                        if (slot.title !== null) li.title = slot.title;
+                        boxes.append(li);
+                    }
+                    dd.append(boxes);
+                    if (row.of !== null) dd.append(element("span", { class: "room" }, ` of ${row.of}`));
                 }
-            } else {
-                const compared = read(line, name, numbers);
-                const matched = state.test?.held ? read(state.test.text, name, numbers) : new Set();
-                const count = shownSlots(type, value);
-                const boxes = element("ol", { class: "boxes", "aria-label": name });
-                for (let i = 0; i < count; i++) {
-                    const li = element("li", {}, slotText(type, value[i]));
-                    if (value[i] === null) li.classList.add("unset");
-                    if (known && Array.isArray(was) && was[i] !== value[i]) {
-                        li.classList.add("changed");
-                        changes.push(`${name}[${i}] is ${slotText(type, value[i])}`);
-                    }
-                    if (compared.has(i)) {
-                        li.classList.add("compared");
-                        li.title = `${name}[${i}], read by line ${state.line}`;
-                    }
-                    if (matched.has(i)) {
-                        li.classList.add("matched");
-                        li.title = `${name}[${i}]: ${state.test.text} held on line ${state.test.line}`;
-                        changes.push(`${name}[${i}] matched`);
-                    }
-                    boxes.append(li);
-                }
-                dd.append(boxes);
-                if (count < value.length) dd.append(element("span", { class: "room" }, ` of ${value.length}`));
-            }
-            return element("div", {}, element("dt", {}, name), dd);
-        });
-        this.#variables.replaceChildren(...rows);
+                return element("div", {}, element("dt", {}, row.name), dd);
+            }),
+        );
         return changes;
     }
 

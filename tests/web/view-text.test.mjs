@@ -1,0 +1,165 @@
+// What a state of the view shows (web/view-text.js), with no page: values
+// as C writes them, the slots of an array that a line reads and that a
+// test matched, what a step changed, and the status; from tables of
+// states as the tracer gives them.
+import assert from "node:assert/strict";
+import { describe, test } from "node:test";
+
+import { character, scalar, shown, shownSlots, slotText, slotsRead, status, tested } from "../../web/view-text.js";
+
+// A state as the tracer gives it, with what a case sets.
+const state = (fields) => ({
+    step: 1,
+    line: 1,
+    waiting: false,
+    ended: false,
+    status: null,
+    beyond: null,
+    variables: [],
+    test: null,
+    ...fields,
+});
+
+describe("values as C writes them", () => {
+    const CASES = [
+        // what, the call, what it gives
+        ["a printable character", () => character(97), "a"],
+        ["a space", () => character(32), " "],
+        ["a tilde, the last printable", () => character(126), "~"],
+        ["the zero byte", () => character(0), "\\0"],
+        ["a tab, a newline, a carriage return", () => [9, 10, 13].map(character).join(" "), "\\t \\n \\r"],
+        ["a control character", () => character(1), "\\x01"],
+        ["DEL", () => character(127), "\\x7f"],
+        ["a byte above 127", () => character(0xe9), "\\xe9"],
+        ["an int", () => scalar("int", -45), "-45"],
+        ["a char: its character and its code", () => scalar("char", 99), "'c' 99"],
+        ["a negative char: the character of its byte", () => scalar("char", -23), "'\\xe9' -23"],
+        ["a value not yet set", () => scalar("int", null), "?"],
+        ["an int array's slot", () => slotText("int[50]", 7), "7"],
+        ["a char array's slot", () => slotText("char[189]", 10), "\\n"],
+        ["a slot not yet set", () => slotText("char[189]", null), "?"],
+    ];
+    for (const [what, call, want] of CASES) test(what, () => assert.equal(call(), want));
+});
+
+describe("the slots of an array that are shown", () => {
+    const CASES = [
+        // what, type, value, count
+        ["an int array: all", "int[4]", [1, null, null, null], 4],
+        ["a char array: up to its zero byte", "char[6]", [120, 32, 121, 0, null, null], 4],
+        ["no zero byte yet: the last given and one more", "char[6]", [120, 32, null, null, null, null], 3],
+        ["nothing given: one", "char[6]", [null, null, null, null, null, null], 1],
+        ["full, no zero byte: all", "char[3]", [1, 2, 3], 3],
+    ];
+    for (const [what, type, value, count] of CASES) test(what, () => assert.equal(shownSlots(type, value), count));
+});
+
+describe("the slots that a line reads", () => {
+    const numbers = new Map([
+        ["i", 2],
+        ["count", 3],
+        ["unset", null],
+    ]);
+    const CASES = [
+        // what, text, name, slots
+        ["a variable's value as the index", "if (a[i] == key)", "a", [2]],
+        ["a number as the index", "a[0] = 1;", "a", [0]],
+        ["two reads", "a[i] = a[0];", "a", [2, 0]],
+        ["another array's name", "b[i] = 1;", "a", []],
+        ["a name that ends with the array's", "ba[i] = 1;", "a", []],
+        ["an index not yet set", "a[unset] = 1;", "a", []],
+        ["an index that is no variable", "a[j] = 1;", "a", []],
+    ];
+    for (const [what, text, name, slots] of CASES)
+        test(what, () => assert.deepEqual([...slotsRead(text, name, numbers)], slots));
+});
+
+describe("what a state shows, and what the step to it changed", () => {
+    const findkey = (i, a, fields = {}) =>
+        state({
+            line: 22,
+            variables: [
+                { name: "count", type: "int", value: 3 },
+                { name: "i", type: "int", value: i },
+                { name: "a", type: "int[4]", value: a },
+            ],
+            ...fields,
+        });
+    test("the first state: nothing changed", () => {
+        const { rows, changes } = shown(findkey(0, [7, 45, 9, null]), null, "if (a[i] == key)");
+        assert.deepEqual(changes, []);
+        assert.deepEqual(rows[0], { name: "count", text: "3", changed: false });
+        assert.deepEqual(
+            rows[2].slots.map((slot) => [slot.index, slot.text, slot.unset, slot.compared]),
+            [
+                [0, "7", false, true],
+                [1, "45", false, false],
+                [2, "9", false, false],
+                [3, "?", true, false],
+            ],
+        );
+        assert.equal(rows[2].slots[0].title, "a[0], read by line 22");
+        assert.equal(rows[2].of, null);
+    });
+    test("a scalar changed, and a slot", () => {
+        const before = findkey(0, [7, null, null, null]);
+        const { rows, changes } = shown(findkey(1, [7, 45, null, null]), before, "");
+        assert.deepEqual(changes, ["i is 1", "a[1] is 45"]);
+        assert.equal(rows[1].changed, true);
+        assert.deepEqual(
+            rows[2].slots.map((slot) => slot.changed),
+            [false, true, false, false],
+        );
+    });
+    test("a slot that a test matched", () => {
+        const test = { line: 22, text: "a[i] == key", held: true };
+        const before = findkey(1, [7, 45, 9, null]);
+        const { rows, changes } = shown(findkey(1, [7, 45, 9, null], { test }), before, "found = i;");
+        assert.deepEqual(changes, ["a[1] matched"]);
+        assert.equal(rows[2].slots[1].matched, true);
+        assert.equal(rows[2].slots[1].title, "a[1]: a[i] == key held on line 22");
+    });
+    test("a test that did not hold matches nothing", () => {
+        const test = { line: 22, text: "a[i] == key", held: false };
+        const { changes } = shown(findkey(0, [7, 45, 9, null], { test }), findkey(0, [7, 45, 9, null]), "");
+        assert.deepEqual(changes, []);
+    });
+    test("a variable declared with a value changed from none", () => {
+        const before = state({ variables: [] });
+        const now = state({ variables: [{ name: "i", type: "int", value: 0 }] });
+        assert.deepEqual(shown(now, before, "").changes, ["i is 0"]);
+    });
+    test("a char array shown to its zero byte, and its size", () => {
+        const now = state({ variables: [{ name: "s", type: "char[6]", value: [120, 32, 0, null, null, null] }] });
+        const [row] = shown(now, null, "").rows;
+        assert.deepEqual(
+            row.slots.map((slot) => slot.text),
+            ["x", " ", "\\0"],
+        );
+        assert.equal(row.of, 6);
+    });
+});
+
+describe("the last test and the status", () => {
+    const CASES = [
+        // what, program, state, status
+        ["a line", "findkey", state({ line: 9 }), "line 9"],
+        ["a read that waits", "findkey", state({ line: 9, waiting: true }), "line 9: waits for input"],
+        ["the end", "evenloop", state({ ended: true, status: 0 }), "ended with exit status 0"],
+        [
+            "beyond an int array's room",
+            "findkey",
+            state({
+                beyond: { name: "a", size: 50, index: 50 },
+                variables: [{ name: "a", type: "int[50]", value: [] }],
+            }),
+            "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: the view " +
+                "stops following here, and the console goes on with findkey itself. Back and Restart follow it again.",
+        ],
+    ];
+    for (const [what, program, at, want] of CASES) test(what, () => assert.equal(status(program, at), want));
+    test("the last test in words", () => {
+        assert.equal(tested(state({ test: { line: 16, text: "i < count", held: true } })), "i < count is true");
+        assert.equal(tested(state({})), null);
+    });
+});

@@ -1,0 +1,115 @@
+// What a state of the view shows, in words and marks, with no DOM: each
+// variable's value written as C writes it, what the step to it changed,
+// which slots of an array the line about to run reads and which one its
+// last test matched, and the status. view.js draws what this gives.
+//
+//   const { rows, changes } = shown(state, before, line);
+//   status("findkey", state);  // "line 9: waits for input"
+//
+// A state is the tracer's (tracer.js): { step, line, waiting, ended,
+// status, beyond, variables: [{ name, type, value }], test }, a value
+// being a number, null (not yet set) or an array of them.
+//
+// Relies on: nothing but the language.
+
+// A character as the view writes it: printable as itself, the rest as C
+// writes it in a string.
+const ESCAPES = { 0: "\\0", 9: "\\t", 10: "\\n", 13: "\\r" };
+export const character = (code) =>
+    ESCAPES[code] ??
+    (code >= 32 && code < 127 ? String.fromCharCode(code) : `\\x${code.toString(16).padStart(2, "0")}`);
+
+// A variable's value in words, for the live region and a box's text: a
+// char as its character in quotes and its code.
+export const scalar = (type, value) =>
+    value === null ? "?" : type === "char" ? `'${character(value & 0xff)}' ${value}` : String(value);
+
+// A slot of an array of `type` (int[50], char[189]).
+export const slotText = (type, value) =>
+    value === null ? "?" : type.startsWith("char") ? character(value) : String(value);
+
+// How many slots of an array are shown: all of an int array's; of a char
+// array's, up to its zero byte, or, where it has none yet, up to the last
+// given and one not set after it.
+export function shownSlots(type, value) {
+    if (!type.startsWith("char")) return value.length;
+    const zero = value.indexOf(0);
+    if (zero !== -1) return zero + 1;
+    return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
+}
+
+// The slots of the array `name` that `text` (a line, a test) reads: a[i]
+// where i is a number or a variable that holds one (`numbers`: name to
+// value).
+export function slotsRead(text, name, numbers) {
+    const slots = new Set();
+    for (const [, index] of text.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
+        const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
+        if (at !== null && at !== undefined) slots.add(at);
+    }
+    return slots;
+}
+
+// What `state` shows, `before` being the state shown before it (null at
+// the first) and `line` the text of the line about to run: a row for each
+// variable, { name, text, changed } for a scalar, { name, slots, of } for
+// an array, each slot { index, text, unset, changed, compared, matched,
+// title } and `of` its size where not all of it shows; and what changed,
+// in words ("i is 1", "a[1] matched").
+export function shown(state, before, line) {
+    const last = new Map((before?.variables ?? []).map((v) => [v.name, v.value]));
+    const numbers = new Map(state.variables.filter((v) => !Array.isArray(v.value)).map((v) => [v.name, v.value]));
+    const changes = [];
+    const rows = state.variables.map(({ name, type, value }) => {
+        const was = last.get(name);
+        const known = before !== null && last.has(name);
+        if (!Array.isArray(value)) {
+            const changed = before !== null && (known ? was !== value : value !== null); // (or declared with one)
+            if (changed) changes.push(`${name} is ${scalar(type, value)}`);
+            return { name, text: scalar(type, value), changed };
+        }
+        const compared = slotsRead(line, name, numbers);
+        const matched = state.test?.held ? slotsRead(state.test.text, name, numbers) : new Set();
+        const count = shownSlots(type, value);
+        const slots = [];
+        for (let i = 0; i < count; i++) {
+            const slot = {
+                index: i,
+                text: slotText(type, value[i]),
+                unset: value[i] === null,
+                changed: known && Array.isArray(was) && was[i] !== value[i],
+                compared: compared.has(i),
+                matched: matched.has(i),
+                title: null,
+            };
+            if (slot.changed) changes.push(`${name}[${i}] is ${slot.text}`);
+            if (slot.compared) slot.title = `${name}[${i}], read by line ${state.line}`;
+            if (slot.matched) {
+                slot.title = `${name}[${i}]: ${state.test.text} held on line ${state.test.line}`;
+                changes.push(`${name}[${i}] matched`);
+            }
+            slots.push(slot);
+        }
+        return { name, slots, of: count < value.length ? value.length : null };
+    });
+    return { rows, changes };
+}
+
+// The last test in words ("i < count is true"), or null before any.
+export const tested = (state) => state.test && `${state.test.text} is ${state.test.held}`;
+
+// The status of the view of `program` at `state`.
+export function status(program, state) {
+    const { beyond } = state;
+    if (beyond !== null) {
+        const type = state.variables.find(({ name }) => name === beyond.name)?.type ?? "";
+        return (
+            `${program}'s textbook program has room for ${beyond.size} ` +
+            `${type.startsWith("char") ? "characters" : "numbers"} ` +
+            `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here, ` +
+            `and the console goes on with ${program} itself. Back and Restart follow it again.`
+        );
+    }
+    if (state.ended) return `ended with exit status ${state.status}`;
+    return state.waiting ? `line ${state.line}: waits for input` : `line ${state.line}`;
+}
