@@ -10,8 +10,8 @@
 
 // Announcements kept in the region (the older are said already), and the
 // most of one: the end of what a flood of output brings in a frame.
-export const ANNOUNCED = 10;
-export const SAID = 4096;
+const ANNOUNCED = 10;
+const SAID = 4096;
 // The most of the last line that describes the field: the prompt.
 const PROMPT = 200;
 

@@ -1,18 +1,19 @@
 // Builds the page's scripts with esbuild: each script that the page runs
 // or loads, with the modules it imports put into it, without comments
 // (minified), and a source map beside it that holds the modules as they
-// are here, so that a browser's tools show them. index.html runs
-// programs.js, picker.js and main.js; main.js takes the other two from
-// the page as they are, and loads link.js, file-input.js, exchange.js
-// and saving.js only once the first prompt shows (session.js and
-// main.js ask for them), embedding.js when Copy embed code is pressed,
-// and view.js (with tracer.js in it) when its button is pressed. So the first prompt needs three scripts, which the
-// page asks for at once.
+// are here, so that a browser's tools show them. The scripts are listed
+// once, in scripts.json, which the build (web/CMakeLists.txt) and
+// main.js read too: `first`, those that index.html runs (programs.js,
+// picker.js, main.js: the first prompt needs these three, which the page
+// asks for at once); `afterPrompt`, those that main.js loads once the
+// first prompt shows; `whenAsked`, those loaded only when a button or a
+// link asks (embedding.js; view.js, with tracer.js in it). No script is
+// put into another.
 //
 //   node web/bundle.mjs ESBUILD_FOLDER PROGRAMS_JS PAGE_FOLDER
 //
 // Relies on: esbuild in ESBUILD_FOLDER (node_modules/esbuild); the
-// programs.js that the build made from programs.js.in.
+// programs.js that the build made from programs.js.in; scripts.json.
 import { readFile } from "node:fs/promises";
 import { createRequire } from "node:module";
 import path from "node:path";
@@ -22,9 +23,10 @@ const [esbuildFolder, programs, page] = process.argv.slice(2);
 const { build } = createRequire(import.meta.url)(path.resolve(esbuildFolder));
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-// The scripts that are loaded on their own: none of them is put into another.
-const LATER = ["./link.js", "./file-input.js", "./exchange.js", "./saving.js", "./embedding.js", "./view.js"];
-const OWN = ["./picker.js", "./programs.js", ...LATER];
+const scripts = JSON.parse(await readFile(path.join(here, "scripts.json"), "utf8"));
+const all = [...scripts.first, ...scripts.afterPrompt, ...scripts.whenAsked];
+// Each script is left out of the others (main.js, which none imports, too).
+const OWN = all.map((name) => `./${name}`);
 
 const common = {
     bundle: true,
@@ -37,8 +39,8 @@ const common = {
     logLevel: "warning",
     legalComments: "none",
 };
-await build({ ...common, entryPoints: ["main.js"], external: OWN });
-await build({ ...common, entryPoints: ["picker.js", ...LATER], external: OWN });
+// (programs.js is made from programs.js.in, below.)
+await build({ ...common, entryPoints: all.filter((name) => name !== "programs.js"), external: OWN });
 // (Made by the build, it imports the modules here as if it were here.)
 await build({
     ...common,

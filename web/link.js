@@ -40,7 +40,7 @@ const encoder = new TextEncoder();
 
 // The bytes of a compact form's DEFLATE given to the stream that inflates
 // it at once: no more than about a thousand times as many come out of it.
-export const SLICE = 3 << 10;
+export const DEFLATE_SLICE_BYTES = 3 << 10;
 
 // Each key's mark in the readable form, and the key of each mark.
 const MARKS = { [ENTER]: "/", [END]: "!", [INTERRUPT]: "~" };
@@ -83,7 +83,7 @@ const LINE_BREAK = "a line break, inside a line: a line ends with / for Enter in
 
 // The steps of a readable form; throws an Error that says what is wrong,
 // and quotes where.
-export function stepsOf(body) {
+function stepsOf(body) {
     const steps = [];
     let text = "";
     let given = 0;
@@ -151,11 +151,11 @@ function base64url(bytes) {
     return btoa(binary).replace(/\+/g, "-").replace(/\//g, "_").replace(/=/g, ""); // (= is only padding)
 }
 
-// The bytes of base64url `text`, SLICE at a time, each decoded as it is
-// asked for; throws at a length that base64 has not (one past a multiple
-// of four).
+// The bytes of base64url `text`, DEFLATE_SLICE_BYTES at a time, each
+// decoded as it is asked for; throws at a length that base64 has not (one
+// past a multiple of four).
 function* fromBase64url(text) {
-    const characters = (SLICE / 3) * 4;
+    const characters = (DEFLATE_SLICE_BYTES / 3) * 4;
     for (let at = 0; at < text.length; at += characters) {
         const binary = atob(
             text

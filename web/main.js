@@ -21,6 +21,7 @@ import { framedElsewhere } from "./framing.js";
 import "./offline.js";
 import { buttons, describe, names } from "./picker.js";
 import { program } from "./programs.js";
+import scripts from "./scripts.json";
 import { Session } from "./session.js";
 import { Status } from "./status.js";
 import "./viewport.js";
@@ -65,14 +66,9 @@ let loadedLater = false;
 session.onState = (state) => {
     if (state === "reading" && !loadedLater) {
         loadedLater = true;
-        for (const load of [
-            () => import("./link.js"),
-            () => import("./file-input.js"),
-            () => import("./exchange.js"),
-            () => import("./saving.js"),
-        ]) {
-            load().catch(() => {}); // (a button asks again)
-        }
+        // (By their address: a name in a variable is no import for the
+        // bundler to follow. A button asks again for one that failed.)
+        for (const name of scripts.afterPrompt) import(new URL(name, import.meta.url).href).catch(() => {});
     }
     if (state === "ended") {
         const { outcome } = session.run;

@@ -52,14 +52,19 @@ const modules = {
     "./framing.js": "export const framedElsewhere = () => false;\n",
     "./offline.js": "",
     "./programs.js": await readFile(programs, "utf8"),
+    // (All of the page is in the one file: nothing is loaded after it.)
+    "./scripts.json": "export default { first: [], afterPrompt: [], whenAsked: [] };\n",
 };
 const oneFile = {
     name: "one-file",
     setup(on) {
-        on.onResolve({ filter: /^\.\/(files|framing|offline|programs)\.js$/ }, ({ path: name }) => ({
-            path: name,
-            namespace: "one-file",
-        }));
+        on.onResolve(
+            { filter: /^\.\/(files\.js|framing\.js|offline\.js|programs\.js|scripts\.json)$/ },
+            ({ path: name }) => ({
+                path: name,
+                namespace: "one-file",
+            }),
+        );
         on.onLoad({ filter: /.*/, namespace: "one-file" }, ({ path: name }) => ({
             contents: modules[name],
             resolveDir: here,

@@ -2,7 +2,7 @@
 // between runs, as text in the console's log. What is given is drawn at
 // most once a frame, as one node for each run of text of one kind, and
 // the log keeps only its last LINES lines and CHARACTERS characters.
-// A program that writes for SLICE ms without a pause gives the page a
+// A program that writes for SLICE_MS without a pause gives the page a
 // turn (a task: no wait for a frame), so that the page stays responsive;
 // what waits beyond the bounds could never be shown, so it is dropped
 // before it is drawn, and a flood costs the screen one frame's worth. A
@@ -14,7 +14,7 @@
 // Relies on: the log element that it is given, and a frame to draw in
 // (requestAnimationFrame).
 
-export const SLICE = 50;
+const SLICE_MS = 50;
 export const LINES = 5000;
 export const CHARACTERS = 1 << 18;
 // While a program floods, a frame draws it only once this many times as
@@ -40,14 +40,14 @@ const newlineBytes = (bytes) => {
 // sequence that is not one, takes at most 3 bytes a unit (4 bytes give
 // two), up to 3 bytes at the start may be passed over to reach the start
 // of a character, and up to 3 at the end wait for the bytes after them.
-export const least = (n) => Math.max(0, Math.floor(n / 3) - 2);
+const least = (n) => Math.max(0, Math.floor(n / 3) - 2);
 
 // The bytes of `bytes` that decode as they would after those before it,
 // once those are dropped and the decoder starts afresh: from where a
 // character starts, unless the byte before, `before`, ended one (a byte
 // below 0x80 does). Past 3 continuation bytes the decoder starts afresh
 // whatever came before.
-export function resynced(bytes, before) {
+function resynced(bytes, before) {
     let at = 0;
     if (before >= 0x80) while (at < 3 && at < bytes.length && (bytes[at] & 0xc0) === 0x80) at++;
     return bytes.subarray(at);
@@ -199,7 +199,7 @@ export class Transcript {
         // (The task queued at a slice's start ends it, once the program waits.)
         if (this.#slice === null) task(() => (this.#slice = null));
         this.#slice ??= performance.now();
-        return performance.now() - this.#slice < SLICE ? undefined : new Promise(task);
+        return performance.now() - this.#slice < SLICE_MS ? undefined : new Promise(task);
     }
 
     // Text of `kind` ("output", "error", "echo", "note") to be drawn.

@@ -25,7 +25,7 @@ const FILETYPE_CHARACTER_DEVICE = 2;
 const PAGE = 65536;
 
 // The most of a write handed over at once, unless told otherwise.
-export const SLICE = 1 << 20;
+const SLICE_BYTES = 1 << 20;
 
 class Exit {
     constructor(status) {
@@ -46,7 +46,7 @@ class Exit {
 // that import able to), and the call then gives what the promise gave.
 // `io.memory(memory)`, if given, is told the program's memory before it
 // starts.
-export async function run(module, io, signal, slice = SLICE) {
+export async function run(module, io, signal, slice = SLICE_BYTES) {
     let instance;
     let saved = 0; // where Asyncify keeps the suspended program's stack
     let waitingFor = null; // the promise of the call that suspended the program

@@ -16,7 +16,7 @@ import { test } from "node:test";
 import { constants, deflateRawSync } from "node:zlib";
 
 import { holdsMore, named } from "../../web/fragment.js";
-import { READABLE, SLICE, link, parse, readable } from "../../web/link.js";
+import { READABLE, DEFLATE_SLICE_BYTES, link, parse, readable } from "../../web/link.js";
 import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "../../web/steps.js";
 
 const fc = createRequire(path.join(process.env.DIALOGUES_NODE_MODULES, "resolve"))("fast-check");
@@ -338,7 +338,7 @@ async function counting(body) {
 }
 // What the stream may hold ahead of what it has inflated: a slice in it,
 // one waiting, and what Node's stream under it buffers (16 KiB).
-const AHEAD = 2 * SLICE + (16 << 10);
+const AHEAD = 2 * DEFLATE_SLICE_BYTES + (16 << 10);
 
 test("a compact form that would inflate to a GiB is refused having taken no more than a few slices of it", async () => {
     const packed = bombOf(1024);
@@ -352,7 +352,7 @@ test("a form that inflates without end is refused wherever it starts to, across 
     // A stored block of a's first, so that the DEFLATE of 64 MiB begins at
     // each offset around the first slice's end.
     const bomb = bombOf(64);
-    for (let offset = SLICE - 8; offset <= SLICE + 3; offset++) {
+    for (let offset = DEFLATE_SLICE_BYTES - 8; offset <= DEFLATE_SLICE_BYTES + 3; offset++) {
         const packed = Buffer.concat([storedBlock("a".repeat(offset - 5), false), bomb]);
         const { got, taken } = await counting(() => refusal(fragmentOf("spaceamp", packed)));
         assert.equal(got.message, "its compressed input unpacks to more than a link can give", `at ${offset}`);
@@ -387,8 +387,8 @@ test("compact forms just under, at and over the most that one may inflate to, co
 });
 
 test("compact forms of every length across the edges of the first two slices, whole and cut short", async () => {
-    const characters = (SLICE / 3) * 4; // of base64url a slice
-    for (const edge of [SLICE, 2 * SLICE]) {
+    const characters = (DEFLATE_SLICE_BYTES / 3) * 4; // of base64url a slice
+    for (const edge of [DEFLATE_SLICE_BYTES, 2 * DEFLATE_SLICE_BYTES]) {
         for (let size = edge - 3; size <= edge + 3; size++) {
             // A stored block of `size` bytes in all: its text, then its key.
             const steps = [`${"b".repeat(size - 6)}\n`];
@@ -398,7 +398,7 @@ test("compact forms of every length across the edges of the first two slices, wh
         }
         for (let cut = -3; cut <= 3; cut++) {
             const whole = fragmentOf("spaceamp", storedBlock(readable([`${"b".repeat(edge)}\n`])));
-            const hash = whole.slice(0, "#spaceamp=".length + (edge / SLICE) * characters + cut);
+            const hash = whole.slice(0, "#spaceamp=".length + (edge / DEFLATE_SLICE_BYTES) * characters + cut);
             await assert.rejects(
                 parse(hash, PROGRAMS),
                 { message: "its compressed input is cut short or changed" },

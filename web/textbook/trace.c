@@ -24,10 +24,10 @@
 #define IMPORT(name) __attribute__((import_module("textbook"), import_name(name)))
 
 IMPORT("line") void page_line(int line);
-IMPORT("variable") void page_variable(const char *name, const char *type, const void *address, size_t size,
-                                      int initialized);
-IMPORT("test") void page_test(int line, const char *text, int held);
-IMPORT("beyond") void page_beyond(const void *array, long long index);
+IMPORT("variable")
+void page_variable(const char* name, const char* type, const void* address, size_t size, int initialized);
+IMPORT("test") void page_test(int line, const char* text, int held);
+IMPORT("beyond") void page_beyond(const void* array, long long index);
 
 void textbook_line(int line)
 {
@@ -36,12 +36,12 @@ void textbook_line(int line)
     page_line(line);
 }
 
-void textbook_variable(const char *name, const char *type, const void *address, size_t size, int initialized)
+void textbook_variable(const char* name, const char* type, const void* address, size_t size, int initialized)
 {
     page_variable(name, type, address, size, initialized);
 }
 
-int textbook_test(int line, const char *text, int held)
+int textbook_test(int line, const char* text, int held)
 {
     page_test(line, text, held);
     return held;
@@ -49,30 +49,27 @@ int textbook_test(int line, const char *text, int held)
 
 /* The element `index` of the array at `array` is past its end: the page
    is told, and stops the program there. */
-static void beyond(const void *array, long long index)
+static void beyond(const void* array, long long index)
 {
     fflush(stdout);
     page_beyond(array, index);
     abort(); /* were it to go on, it would write past the array */
 }
 
-long long textbook_index(long long index, long long size, const void *array)
+long long textbook_index(long long index, long long size, const void* array)
 {
     if (index < 0 || index >= size)
         beyond(array, index);
     return index;
 }
 
-static int is_space(int c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
+static int is_space(int c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 /* Reads an int as "%d" does into *target: white space, an optional sign,
    then digits. On failure *target keeps its value; the character that
    stopped the read stays unread (a sign before it is used up). Gives 1
    when a number was read, 0 when none was, EOF when input ended first. */
-static int read_int(int *target)
+static int read_int(int* target)
 {
     int c = getc(stdin);
     while (is_space(c))
@@ -101,12 +98,12 @@ static int read_int(int *target)
 /* scanf for the formats that the textbook programs use: "%d", white
    space (which skips white space in the input) and characters that the
    input must match. */
-int scanf(const char *restrict format, ...)
+int scanf(const char* restrict format, ...)
 {
     va_list values;
     va_start(values, format);
     int done = 0;
-    for (const char *f = format; *f != '\0'; f++) {
+    for (const char* f = format; *f != '\0'; f++) {
         if (is_space(*f)) {
             int c = getc(stdin);
             while (is_space(c))
@@ -114,7 +111,7 @@ int scanf(const char *restrict format, ...)
             ungetc(c, stdin);
         } else if (f[0] == '%' && f[1] == 'd') {
             f++;
-            int read = read_int(va_arg(values, int *));
+            int read = read_int(va_arg(values, int*));
             if (read != 1) {
                 va_end(values);
                 return read == EOF && done == 0 ? EOF : done;
@@ -141,7 +138,7 @@ int scanf(const char *restrict format, ...)
 /* fgets as the C library has it: up to size - 1 characters of a line, its
    newline included, then a zero byte; NULL when input ends before any.
    When the buffer is full before the line's end, the page is told. */
-char *fgets(char *restrict buffer, int size, FILE *restrict stream)
+char* fgets(char* restrict buffer, int size, FILE* restrict stream)
 {
     if (size < 1)
         return NULL;

@@ -19,16 +19,16 @@ void textbook_line(int line);
    `type` ("int", "char[189]"), lives and how big it is; `initialized` is
    1 when the declaration gave it a value. Its address has been taken, so
    the compiler keeps its value in memory, up to date at every call. */
-void textbook_variable(const char *name, const char *type, const void *address, size_t size, int initialized);
+void textbook_variable(const char* name, const char* type, const void* address, size_t size, int initialized);
 
 /* Around the test of each if, for and while on `line`: whether it held
    (`held`, 1 or 0, given back), and its `text` as the file shown has it. */
-int textbook_test(int line, const char *text, int held);
+int textbook_test(int line, const char* text, int held);
 
 /* Around each index into an array of `size` elements at `array`: the
    index itself, when the element is inside the array. Otherwise the page
    is told, and the program goes no further, so nothing is written past
    the array's end. */
-long long textbook_index(long long index, long long size, const void *array);
+long long textbook_index(long long index, long long size, const void* array);
 
 #endif

@@ -8,7 +8,7 @@ import { crc32 } from "node:zlib";
 
 import { BOUND as INPUT } from "../../../web/line-discipline.js";
 import { PART } from "../../../web/file-input.js";
-import { SLICE as SLICE_BYTES } from "../../../web/link.js";
+import { DEFLATE_SLICE_BYTES } from "../../../web/link.js";
 import { KEPT } from "../../../web/output-record.js";
 import { CHARACTERS, LINES } from "../../../web/transcript.js";
 import {
@@ -316,9 +316,9 @@ export default function () {
             // It stops at the first slice past three bytes a byte of the
             // bound: a few of the link's 300 kB go in, and what comes out
             // is the bound's readable form and at most one slice's output.
-            assert.ok(written > 0 && written <= 4 * SLICE_BYTES, `${written} bytes handed to the decompressor`);
+            assert.ok(written > 0 && written <= 4 * DEFLATE_SLICE_BYTES, `${written} bytes handed to the decompressor`);
             assert.ok(written < deflated.length / 50);
-            assert.ok(read > 3 * INPUT && read <= 3 * INPUT + 1032 * SLICE_BYTES, `${read} bytes read from it`);
+            assert.ok(read > 3 * INPUT && read <= 3 * INPUT + 1032 * DEFLATE_SLICE_BYTES, `${read} bytes read from it`);
         });
 
         test("an input too long to share is said to be, and no part of it is shared", async () => {
