@@ -20,6 +20,22 @@ import { History } from "./history.js";
 import { END, INTERRUPT } from "./steps.js";
 import { Transcript } from "./transcript.js";
 
+/**
+ * What the console's keys act on (attach): a run (run.js), or a view that
+ * follows a program (view.js). `typing` says whether the keys give input
+ * now; `edit` takes the field's text and gives what it keeps; `enter` and
+ * `end` hand the line over (Enter, Ctrl-D), giving null where nothing
+ * was taken; `interrupt` is Ctrl-C.
+ * @typedef {object} Keys
+ * @property {string} name
+ * @property {boolean} ended
+ * @property {boolean} typing
+ * @property {(value: string) => import("./line-discipline.js").Edit} edit
+ * @property {() => string | null} enter
+ * @property {() => string | null} end
+ * @property {() => void} interrupt
+ */
+
 // The field goes on a line of its own when less than this is left of the
 // prompt's line (in characters).
 const ROOM = 8;
@@ -28,11 +44,13 @@ export class Console {
     // Told when Esc is pressed in the field once the run has ended.
     onLeave = () => {};
     // Told, in words, when the input's bound refused text.
+    /** @type {(words: string) => void} */
     onRefused = () => {};
 
     #transcript;
     #announcer;
-    #run = null; // the run that the keys act on
+    /** @type {Keys | null} */
+    #run = null; // what the keys act on
     #agreed = ""; // the field's text as the run last took it
     #history = new History();
     #refusals = null; // {refused} while text put in at once goes in, to be said once
@@ -103,6 +121,7 @@ export class Console {
     // after what the last run wrote and a line that says how it ended
     // (`after`, the last run's summary, when there was one), and after
     // `command`, when it is given: the command that a console would show.
+    /** @param {Keys} run */
     attach(run, { after = null, command = null } = {}) {
         this.#transcript.begin(after);
         if (command !== null) this.#transcript.queue("command", `${command}\n`);
@@ -156,8 +175,7 @@ export class Console {
     // field takes text while the keys' owner is typing.
     show(pieces) {
         this.#transcript.draw();
-        const log = this.box.querySelector("[role=log]");
-        const part = log.lastElementChild;
+        const part = this.#transcript.runElement;
         const shown = pieces.filter(([, text]) => text !== "");
         const same =
             this.#shown?.parentNode === part &&
@@ -179,6 +197,17 @@ export class Console {
         );
         this.#fit();
         this.box.scrollTop = this.box.scrollHeight;
+    }
+
+    // Tells `handler` of each key pressed in the console, the field's
+    // included, once the field has acted on it.
+    listen(handler) {
+        this.box.addEventListener("keydown", handler);
+    }
+
+    // The field takes the focus, where it is, with no scrolling.
+    focus() {
+        this.field.focus({ preventScroll: true });
     }
 
     // A line that the view took (from the field, with its key): the field

@@ -12,7 +12,7 @@
 
 export function framedElsewhere() {
     try {
-        for (let frame = window; frame !== window.top; frame = frame.parent) {
+        for (let frame = /** @type {Window} */ (window); frame !== window.top; frame = frame.parent) {
             if (frame.parent.location.origin !== location.origin) return true;
         }
         return false;

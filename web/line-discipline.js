@@ -23,6 +23,15 @@ const bytes = (text) => encoder.encode(text).length;
 const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at]);
 const low = (text, at) => /[\uDC00-\uDFFF]/.test(text[at]);
 
+/**
+ * What an edit of the line kept: the line, where the caret goes, and how
+ * many characters were refused.
+ * @typedef {{ value: string, caret: number, refused: number }} Edit
+ */
+// The edit of keys that give no input: nothing kept, nothing refused.
+/** @type {Readonly<Edit>} */
+export const NOTHING = Object.freeze({ value: "", caret: 0, refused: 0 });
+
 export class LineDiscipline {
     #line = ""; // being typed: the text field's text
     #ready = []; // lines handed over and not yet read, as bytes; an empty one is an end of input

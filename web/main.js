@@ -19,7 +19,7 @@
 import { Console } from "./console.js";
 import { framedElsewhere } from "./framing.js";
 import "./offline.js";
-import { buttons, describe, names } from "./picker.js";
+import { buttons, names, picked } from "./picker.js";
 import { program } from "./programs.js";
 import scripts from "./scripts.json";
 import { Session } from "./session.js";
@@ -27,12 +27,14 @@ import { Status } from "./status.js";
 import "./viewport.js";
 
 const body = document.body;
-const element = (id) => document.getElementById(id);
-const fullPage = element("full-page"); // (in the page for a frame alone)
-const [again, endInput, stop, fileField, box] = ["again", "eof", "stop", "file", "console"].map(element);
-const screen = new Console(box);
-const status = new Status(element("status"), screen);
-const session = new Session(screen, status, names);
+const byId = (id) => document.getElementById(id);
+const fullPage = /** @type {HTMLAnchorElement | null} */ (byId("full-page")); // (in the page for a frame alone)
+const [again, endInput, stop] = /** @type {HTMLButtonElement[]} */ (["again", "eof", "stop"].map(byId));
+const fileField = /** @type {HTMLInputElement} */ (byId("file"));
+const box = byId("console");
+const terminal = new Console(box);
+const status = new Status(byId("status"), terminal);
+const session = new Session(terminal, status, names);
 const framed = !fullPage && framedElsewhere();
 if (framed) {
     const main = document.querySelector("main");
@@ -48,17 +50,15 @@ if (framed) {
     main.before(notice);
 }
 
-session.onStart = (run, address) => {
-    for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === run.name));
-    describe(run.name);
+session.onStart = (run, address, fromView) => {
+    picked(run.name);
     history.replaceState(null, "", address);
     if (fullPage) fullPage.href = new URL(`./${address}`, location.href).href;
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
-    if (view?.handing) return; // (the view stopped following, and the console program goes on)
-    if (view?.open) view.close(true); // (another run took the console from the view)
-    toggle.setAttribute("aria-expanded", "false");
+    if (fromView) return; // (the view stopped following, and the console program goes on)
+    if (view?.open) closeView(true); // (another run took the console from the view)
 };
 // What only the buttons need, loaded once the first prompt shows (so that
 // nothing of it comes before), and then at hand when a button is pressed.
@@ -84,17 +84,17 @@ session.onState = (state) => {
     again.hidden = false;
     if (focused === endInput || focused === stop) again.focus();
 };
-screen.onLeave = () => again.focus();
-screen.onRefused = (words) => status.show(words); // (the console's note is announced)
+terminal.onLeave = () => again.focus();
+terminal.onRefused = (words) => status.show(words); // (the console's note is announced)
 
 for (const button of buttons) button.addEventListener("click", () => session.start(button.dataset.program));
 again.addEventListener("click", () => session.again());
 // A press on these leaves the focus where it was, so that a phone's
 // keyboard stays up while they are tapped.
-for (const [button, act] of [
-    [endInput, () => screen.endInput()],
-    [stop, () => screen.interrupt()],
-]) {
+for (const [button, act] of /** @type {[HTMLButtonElement, () => void][]} */ ([
+    [endInput, () => terminal.endInput()],
+    [stop, () => terminal.interrupt()],
+])) {
     button.addEventListener("mousedown", (event) => event.preventDefault());
     button.addEventListener("click", act);
 }
@@ -102,31 +102,37 @@ window.addEventListener("hashchange", () => framed || session.open(location.hash
 
 // The view of the program beside its dialogue (view.js), loaded when its
 // button is first pressed: it follows the textbook program of the program
-// picked, and has the console while it is open.
-const toggle = element("show-view");
+// picked, and has the console while it is open. The page's layout knows
+// that it is open by the body's class, `viewing`.
+const toggle = byId("show-view");
 let view = null; // once loaded
 let loadingView = null;
 const loadView = () =>
     (loadingView ??= import("./view.js").then(({ View }) => {
-        view = new View(screen, session, element("run"));
+        view = new View(terminal, session, byId("run"));
         toggle.setAttribute("aria-controls", "view");
         return view;
     }));
+// Closes the view; unless `quietly`, the console program runs again (View.close).
+function closeView(quietly = false) {
+    body.classList.remove("viewing");
+    toggle.setAttribute("aria-expanded", "false");
+    view.close(quietly);
+}
 // Opens the view on `name`, the `steps` of a link given at its reads up
 // to the step `at`, when given.
 async function openView(name, given) {
     const shown = await loadView();
     if ((await shown.show(name, given)) === null) return; // (overtaken)
-    for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
-    describe(name);
+    picked(name);
     toggle.setAttribute("aria-expanded", "true");
-    body.dataset.state = "viewing";
+    body.classList.add("viewing");
     status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
 }
 toggle.addEventListener("click", async () => {
     try {
         const shown = await loadView();
-        if (shown.open) shown.close();
+        if (shown.open) closeView();
         else await openView(session.run?.name ?? names[0]);
     } catch (error) {
         loadingView = null; // (a press asks again)
@@ -146,7 +152,7 @@ async function shared() {
     const fragment = view?.open ? await view.link() : await session.link();
     return fragment === null ? null : new URL(fragment, location.href).href;
 }
-element("share").addEventListener("click", async () => {
+byId("share").addEventListener("click", async () => {
     const address = await shared();
     if (address === null) return;
     const { copy } = await import("./exchange.js");
@@ -163,7 +169,7 @@ async function embedded() {
     const { embedCode } = await import("./embedding.js");
     return embedCode(address, view?.open ? view.state().program : session.run.name, Boolean(view?.open));
 }
-const embedButton = element("embed-code");
+const embedButton = byId("embed-code");
 if (embedButton) {
     embedButton.addEventListener("click", async () => {
         const code = await embedded();
@@ -182,7 +188,7 @@ async function give(file) {
     const { FileInput } = await import("./file-input.js");
     session.start(session.run.name, { input: new FileInput(file), file });
 }
-element("open").addEventListener("click", () => fileField.click());
+byId("open").addEventListener("click", () => fileField.click());
 fileField.addEventListener("change", () => {
     if (fileField.files.length !== 0) give(fileField.files[0]);
     fileField.value = "";
@@ -195,10 +201,10 @@ box.addEventListener("drop", (event) => {
     give(file);
 });
 
-element("save").addEventListener("click", async () => {
-    (await import("./saving.js")).saveTranscript(screen, session.run, status);
+byId("save").addEventListener("click", async () => {
+    (await import("./saving.js")).saveTranscript(terminal, session.run, status);
 });
-element("save-output").addEventListener("click", async () => {
+byId("save-output").addEventListener("click", async () => {
     (await import("./saving.js")).saveOutput(session.run, status);
 });
 
@@ -208,8 +214,8 @@ element("save-output").addEventListener("click", async () => {
 // megabyte), and the count and CRC-32 of all; the bytes that the page
 // holds of them and of the input not yet read; and the address that
 // Copy link copies; the programs loaded.
-window.dialogues = {
-    text: (all = false) => screen.text(all),
+/** @type {any} */ (window).dialogues = {
+    text: (all = false) => terminal.text(all),
     stdout: () => [...(session.run?.stdout.tail() ?? [])],
     output: () => ({ total: session.run?.stdout.total ?? 0, crc32: session.run?.stdout.crc32 ?? 0 }),
     kept: () => ({ output: session.run?.stdout.kept ?? 0, input: session.run?.unread ?? 0 }),

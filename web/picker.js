@@ -7,13 +7,22 @@
 // which the build makes from programs.json; fragment.js to read the address.
 import { named } from "./fragment.js";
 
-export const buttons = [...document.querySelectorAll("[data-program]")];
+export const buttons = [...document.querySelectorAll("button[data-program]")].map(
+    (button) => /** @type {HTMLButtonElement} */ (button),
+);
 export const names = buttons.map((button) => button.dataset.program);
 
 // Describes `name` under the buttons.
-export function describe(name) {
+function describe(name) {
     const button = buttons.find((b) => b.dataset.program === name);
     if (button) document.getElementById("about").textContent = `${name} ${button.dataset.about}.`;
+}
+
+// `name` is the program that the console shows: its button is pressed,
+// and it is described.
+export function picked(name) {
+    for (const button of buttons) button.setAttribute("aria-pressed", String(button.dataset.program === name));
+    describe(name);
 }
 
 describe(named(location.hash));

@@ -9,10 +9,23 @@
 // Relies on: wasi.js to run the program, line-discipline.js for what a
 // read gets of the lines typed, output-record.js for what is kept of the
 // output, steps.js for the steps and their record.
-import { LineDiscipline } from "./line-discipline.js";
+import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { OutputRecord } from "./output-record.js";
 import { END, ENTER, INTERRUPT, keyOf, StepRecord, step, textOf } from "./steps.js";
 import { run } from "./wasi.js";
+
+/**
+ * What a run is shown on, and tells: `write(fd, bytes)` shows what the
+ * program writes, and gives a promise when it should wait before it
+ * writes more; `sent(line, key)` is told of each line handed over, to
+ * echo it; `waits()` each time a read waits for the person to type, and
+ * `resumes()` each time such a read goes on.
+ * @typedef {object} Screen
+ * @property {(fd: number, bytes: Uint8Array) => Promise<unknown> | undefined} write
+ * @property {(line: string, key: string) => void} sent
+ * @property {() => void} waits
+ * @property {() => void} resumes
+ */
 
 const encoder = new TextEncoder();
 
@@ -29,12 +42,13 @@ export class Run {
     #controller = new AbortController();
     #waiting = null; // resumes the read that waits for a line
 
-    // `screen.write(fd, bytes)` shows what the program writes, and gives a
-    // promise when it should wait before it writes more; `screen.sent(text,
-    // key)` is told of each line handed over, to echo it; `screen.waits()`
-    // is told each time a read waits for the person to type, and
-    // `screen.resumes()` each time such a read goes on. `file`, when
-    // given, is read in place of the lines typed (as file-input.js reads).
+    // `screen` shows the run (Screen, below). `file`, when given, is read in
+    // place of the lines typed (as file-input.js reads).
+    /**
+     * @param {string} name
+     * @param {Screen} screen
+     * @param {import("./file-input.js").FileInput | null} file
+     */
     constructor(name, screen, file = null) {
         this.name = name;
         this.screen = screen;
@@ -107,7 +121,7 @@ export class Run {
 
     // The line being typed is now `value`: as LineDiscipline.edit.
     edit(value) {
-        return this.typing ? this.#discipline.edit(value) : { value: "", caret: 0, refused: 0 };
+        return this.typing ? this.#discipline.edit(value) : NOTHING;
     }
 
     // Enter: the line goes with its newline, and is given; null when the

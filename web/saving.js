@@ -13,8 +13,8 @@ import { size } from "./status.js";
 const stamp = () => new Date().toISOString().slice(0, 19).replace(/:/g, "-");
 
 // Saves the console's text, all of what it holds, as `run`'s.
-export function saveTranscript(console, run, status) {
-    const { lines, partial } = console.dropped;
+export function saveTranscript(terminal, run, status) {
+    const { lines, partial } = terminal.dropped;
     const count = `${lines.toLocaleString("en-US")} ${lines === 1 ? "line" : "lines"}`;
     const next = partial ? " and the start of the next" : "";
     const verb = lines === 1 && !partial ? "is" : "are";
@@ -27,7 +27,7 @@ export function saveTranscript(console, run, status) {
             : partial
               ? ["[the start of this line is no longer held]", "the start of its first line is"]
               : [null, null];
-    download(`${run.name}-${stamp()}.txt`, `${mark === null ? "" : `${mark}\n`}${console.text(true)}\n`);
+    download(`${run.name}-${stamp()}.txt`, `${mark === null ? "" : `${mark}\n`}${terminal.text(true)}\n`);
     status.say(saved === null ? "Transcript saved." : `Transcript saved; ${saved} no longer held.`);
 }
 

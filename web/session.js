@@ -17,18 +17,24 @@ import { Run } from "./run.js";
 import { size } from "./status.js";
 
 export class Session {
+    /** @type {Run | null} */
     run = null; // the run now, or the last one
-    // Told as a run starts, with its address.
+    // Told as a run starts, with its address, and whether a view that
+    // stopped following its program started it (it keeps the view open).
+    /** @type {(run: Run, address: string, fromView: boolean) => void} */
     onStart = () => {};
-    // Told of the page's state: "running", "reading" (a read waits for the
-    // person to type, and all that the run wrote is on screen) or "ended".
+    // Told of the console's state: "running", "reading" (a read waits for
+    // the person to type, and all that the run wrote is on screen),
+    // "ended", or "lent" (a view has it, and no run goes on).
+    /** @type {(state: "running" | "reading" | "ended" | "lent") => void} */
     onState = () => {};
     // Told when a link asks for the view of the program (view.js) at a
     // step: (name, steps, step); gives true when the view takes it, and
     // no run starts.
+    /** @type {(name: string, steps: string[], at: number) => boolean} */
     onView = () => false;
 
-    #console;
+    #terminal;
     #status;
     #names; // the programs
     #replay = []; // the steps of a dialogue given again, not yet typed
@@ -36,8 +42,13 @@ export class Session {
     #lent = null; // the run stopped as the console was lent to a view
     #refused = null; // the run started in place of a link refused: its end leaves the refusal's words
 
-    constructor(console, status, names) {
-        this.#console = console;
+    /**
+     * @param {import("./console.js").Console} terminal
+     * @param {import("./status.js").Status} status
+     * @param {string[]} names
+     */
+    constructor(terminal, status, names) {
+        this.#terminal = terminal;
         this.#status = status;
         this.#names = names;
     }
@@ -47,8 +58,8 @@ export class Session {
     // `input`, when given, is read in place of the keys (a FileInput, with
     // the `file` it reads); `address` goes into the address bar; `after`,
     // when given, is the line between the runs, in place of the last
-    // run's summary.
-    start(name, { steps = [], input = null, file = null, address = `#${name}`, after = null } = {}) {
+    // run's summary; `fromView`, that a view started it (onStart).
+    start(name, { steps = [], input = null, file = null, address = `#${name}`, after = null, fromView = false } = {}) {
         const last = this.run;
         this.#lent = this.#refused = null;
         last?.stop();
@@ -57,8 +68,8 @@ export class Session {
             name,
             {
                 // (A run that another has replaced shows nothing more.)
-                write: (fd, bytes) => (this.run === run ? this.#console.write(fd, bytes) : undefined),
-                sent: (line, key) => this.run === run && this.#console.echo(line, key),
+                write: (fd, bytes) => (this.run === run ? this.#terminal.write(fd, bytes) : undefined),
+                sent: (line, key) => this.run === run && this.#terminal.echo(line, key),
                 waits: () => this.run === run && this.#waits(run),
                 resumes: () => {
                     performance.mark("input");
@@ -68,10 +79,10 @@ export class Session {
             input,
         );
         this.run = run;
-        this.onStart(run, address);
+        this.onStart(run, address, fromView);
         this.onState("running");
         const shown = input && quoted(file.name, false, 60);
-        this.#console.attach(run, { after: after ?? last?.summary, command: input && `${name} < ${shown}` });
+        this.#terminal.attach(run, { after: after ?? last?.summary, command: input && `${name} < ${shown}` });
         this.#status.say(input ? `${name} is reading ${shown}.` : `${name} is running.`);
         const progress =
             input &&
@@ -96,6 +107,7 @@ export class Session {
         this.#lent = run;
         this.#replay = [];
         run?.stop();
+        this.onState("lent");
         return run;
     }
 
@@ -159,7 +171,7 @@ export class Session {
     // program wrote.
     #waits(run) {
         if (this.#replay.length !== 0) return run.type(this.#replay.shift());
-        this.#console.whenDrawn(() => {
+        this.#terminal.whenDrawn(() => {
             if (this.run !== run || !run.waiting) return;
             performance.mark("prompt"); // User Timing, for whoever measures the page
             this.onState("reading");
@@ -170,8 +182,8 @@ export class Session {
         await ending;
         if (this.run !== run || this.#lent === run) return; // another run (or a view) took its place
         performance.mark("end");
-        this.#console.detach();
-        this.#console.whenDrawn(() => {
+        this.#terminal.detach();
+        this.#terminal.whenDrawn(() => {
             if (this.run !== run) return;
             this.onState("ended");
             // (A link's refusal stays until the person acts: the end shows in the console.)

@@ -6,17 +6,21 @@
 
 export class Status {
     #element;
-    #console;
+    #terminal;
 
-    constructor(element, console) {
+    /**
+     * @param {HTMLElement} element
+     * @param {import("./console.js").Console} terminal
+     */
+    constructor(element, terminal) {
         this.#element = element;
-        this.#console = console;
+        this.#terminal = terminal;
     }
 
     // Shows `words`, and has a screen reader say them.
     say(words) {
         this.#element.textContent = words;
-        this.#console.announce(words);
+        this.#terminal.announce(words);
     }
 
     // Shows `words`, which a screen reader was told in another way (or

@@ -43,6 +43,21 @@
 //              bytes (0 to 255); what has never been given a value is null
 //   output     the bytes written to standard output so far (Uint8Array)
 //
+// As a type, for the modules that take it:
+//
+/**
+ * @typedef {object} State
+ * @property {number} step
+ * @property {number | null} line
+ * @property {boolean} waiting
+ * @property {boolean} ended
+ * @property {number | null} status
+ * @property {{ name: string, index: number, size: number } | null} beyond
+ * @property {{ line: number, text: string, held: boolean } | null} test
+ * @property {{ name: string, type: string, value: number | null | (number | null)[] }[]} variables
+ * @property {Uint8Array} output
+ */
+//
 // Relies on: wasi.js to run the program; the program's imports from the
 // build (web/textbook/CMakeLists.txt): "textbook" line, variable, test
 // and beyond (trace.c), and the calls that binaryen's --instrument-memory puts
@@ -98,7 +113,9 @@ class Pass {
     #tested = null; // the last test of the step to the last pause
 
     // Set by the tracer: told when the pass stops, or fails.
+    /** @type {(state: State) => void} */
     stops = () => {};
+    /** @type {(error: Error) => void} */
     failed = () => {};
 
     constructor(tracer, target) {

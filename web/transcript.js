@@ -131,6 +131,7 @@ export class Transcript {
     // that nothing waits to see drawn (a flood goes on: what is laid out
     // around it can wait for the frame that ends it); and once the frame's
     // calls have been made.
+    /** @type {(pieces: [string, string][], flood: boolean) => void} */
     onFrame = () => {};
     onFrameEnd = () => {};
 
@@ -306,6 +307,11 @@ export class Transcript {
         else this.draw();
     }
 
+    // The element of the run now, at the end of the log.
+    get runElement() {
+        return this.#box;
+    }
+
     // Whether what is given so far ends a line (or is nothing).
     get atLineStart() {
         const piece = this.#pending.at(-1);
@@ -331,6 +337,7 @@ export class Transcript {
             this.#dropped.lines += this.#newlines;
             [this.#pieces, this.#newlines, this.#characters, this.#stale] = [[], 0, 0, false];
         }
+        /** @type {[string, string][]} */
         const merged = [];
         for (const { kind, text } of this.#pending) {
             if (merged.at(-1)?.[0] === kind) merged.at(-1)[1] += text;
@@ -366,12 +373,13 @@ export class Transcript {
     // readers: the status said them).
     #add(parent, kind, text) {
         const textNode = document.createTextNode(text);
-        let node = textNode;
+        let node = /** @type {Text | HTMLSpanElement} */ (textNode);
         if (kind !== "output") {
-            node = document.createElement("span");
-            node.className = kind;
-            node.append(textNode);
-            if (kind === "ended" || kind === "command") node.setAttribute("aria-hidden", "true");
+            const span = document.createElement("span");
+            span.className = kind;
+            span.append(textNode);
+            if (kind === "ended" || kind === "command") span.setAttribute("aria-hidden", "true");
+            node = span;
         }
         parent.append(node);
         const newlines = newlinesIn(text);

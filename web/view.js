@@ -27,13 +27,13 @@
 // after which the view goes; files.js for the textbook program, its
 // source and view.css, its style.
 import { file, styleSheet } from "./files.js";
+import { NOTHING } from "./line-discipline.js";
 import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { shown, status, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
-const ASK_NOTHING = { value: "", caret: 0, refused: 0 };
 
 // The keys that step, as aria-keyshortcuts names them and as shown.
 const ACTIONS = [
@@ -85,10 +85,7 @@ const element = (tag, attributes = {}, ...children) => {
 };
 
 export class View {
-    // Told when the view closes by itself (its button, or a program picked).
-    onClose = () => {};
-
-    #console;
+    #terminal;
     #session;
     #section;
     #source;
@@ -113,10 +110,16 @@ export class View {
     #verdict;
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
+    /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
 
-    constructor(console, session, after) {
-        this.#console = console;
+    /**
+     * @param {import("./console.js").Console} terminal
+     * @param {import("./session.js").Session} session
+     * @param {Element} after
+     */
+    constructor(terminal, session, after) {
+        this.#terminal = terminal;
         this.#session = session;
         const controls = element("div", { class: "controls", role: "group", "aria-label": "Steps" });
         for (const { act, label, keys, shown } of ACTIONS) {
@@ -194,7 +197,7 @@ export class View {
             this.act(action.act);
         };
         this.#section.addEventListener("keydown", onKey);
-        console.box.addEventListener("keydown", onKey);
+        terminal.listen(onKey);
         const view = this;
         this.#keys = {
             get name() {
@@ -207,7 +210,7 @@ export class View {
                 return Boolean(view.#tracer?.state.waiting);
             },
             edit(value) {
-                if (!this.typing) return ASK_NOTHING;
+                if (!this.typing) return NOTHING;
                 view.#typing = value;
                 return { value, caret: value.length, refused: 0 };
             },
@@ -221,10 +224,6 @@ export class View {
     get open() {
         return this.#name !== null;
     }
-
-    // True while the view hands the console to the console program (the
-    // run that starts then is the view's, and does not close it).
-    handing = false;
 
     // The lines typed so far, as a link's steps.
     get steps() {
@@ -259,8 +258,7 @@ export class View {
         this.#verdict.textContent = "";
         this.#source.replaceChildren(...this.#lines.map((line) => element("li", {}, line)));
         this.#section.hidden = false;
-        document.body.classList.add("viewing");
-        this.#console.attach(this.#keys, {
+        this.#terminal.attach(this.#keys, {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
         });
         this.#render(tracer.state);
@@ -294,7 +292,6 @@ export class View {
         this.#opening++;
         this.#name = this.#tracer = this.#shown = this.#pending = null;
         this.#section.hidden = true;
-        document.body.classList.remove("viewing");
         if (!quietly && !handed)
             this.#session.start(name, { steps, after: `${name}'s textbook program was followed in the view` });
     }
@@ -348,7 +345,7 @@ export class View {
         this.#verdict.textContent = words;
         this.#render(pending.state);
         this.#say(`${words} ${this.#said.textContent}`);
-        if (answer !== null) this.#console.field.focus({ preventScroll: true });
+        if (answer !== null) this.#terminal.focus();
     }
 
     // `count` steps on (back where it is negative), stopping early where
@@ -404,7 +401,7 @@ export class View {
         const text = this.#typing;
         this.#typing = "";
         this.#given.push({ step, at: output.length, text, key });
-        this.#console.took(text, key);
+        this.#terminal.took(text, key);
         void tracer.step(); // (the read goes on to the statement after it, where the view stops)
         const given = key === END && text === "" ? tracer.end() : tracer.give(key === ENTER ? `${text}\n` : text);
         this.#busy++;
@@ -463,15 +460,11 @@ export class View {
     #handOver() {
         if (this.#handed) return;
         this.#handed = true;
-        this.handing = true;
-        try {
-            this.#session.start(this.#name, {
-                steps: this.steps,
-                after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
-            });
-        } finally {
-            this.handing = false;
-        }
+        this.#session.start(this.#name, {
+            steps: this.steps,
+            after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
+            fromView: true,
+        });
     }
 
     #say(words) {
@@ -528,6 +521,6 @@ export class View {
             at = typed.at;
         }
         pieces.push(["output", decoder.decode(state.output.subarray(at))]);
-        this.#console.show(pieces);
+        this.#terminal.show(pieces);
     }
 }

@@ -27,6 +27,16 @@ const PAGE = 65536;
 // The most of a write handed over at once, unless told otherwise.
 const SLICE_BYTES = 1 << 20;
 
+/**
+ * @typedef {object} Exports
+ * @property {WebAssembly.Memory} memory
+ * @property {() => void} _start
+ * @property {(at: number) => void} asyncify_start_unwind
+ * @property {() => void} asyncify_stop_unwind
+ * @property {(at: number) => void} asyncify_start_rewind
+ * @property {() => void} asyncify_stop_rewind
+ */
+
 class Exit {
     constructor(status) {
         this.status = status;
@@ -46,7 +56,13 @@ class Exit {
 // that import able to), and the call then gives what the promise gave.
 // `io.memory(memory)`, if given, is told the program's memory before it
 // starts.
+/**
+ * @param {WebAssembly.Module} module
+ * @param {object} io
+ * @param {AbortSignal} signal
+ */
 export async function run(module, io, signal, slice = SLICE_BYTES) {
+    /** What a program that Asyncify made exports. @type {{ exports: Exports }} */
     let instance;
     let saved = 0; // where Asyncify keeps the suspended program's stack
     let waitingFor = null; // the promise of the call that suspended the program
@@ -154,7 +170,7 @@ export async function run(module, io, signal, slice = SLICE_BYTES) {
             };
         }
     }
-    instance = await WebAssembly.instantiate(module, imports);
+    instance = /** @type {any} */ (await WebAssembly.instantiate(module, imports));
     if (signal.aborted) return null; // stopped before it began: it writes nothing
     // A page of its own for the saved stack, below all that the program
     // adds to its memory.
