@@ -1,11 +1,20 @@
-"""The rows of the console tests that the page's browser tests run too, and
-each program's prompts, as JSON on standard output: {rows: [{program,
-name, input, output, status}], prompts: {program: [prompt]}}, the bytes as
-Latin-1 text. Typed at the page's terminal, each row must give the same
-standard output and exit status as on the console; a program waits for
-input only right after one of its prompts."""
+"""The rows of the console tests that the page's tests run too, as JSON on
+standard output, the bytes as Latin-1 text.
+
+    web_cases.py          the rows that the browser tests type, and each
+                          program's prompts: {rows: [{program, name, input,
+                          output, status}], prompts: {program: [prompt]}}
+    web_cases.py --every  every row whose input is bytes that a terminal
+                          could give, with the output and exit status 0
+                          that it expects (the textbook programs' tests
+                          follow them all): [{program, name, input, output}]
+
+Typed at the page's terminal, each row must give the same standard output
+and exit status as on the console; a program waits for input only right
+after one of its prompts."""
 
 import json
+import sys
 
 import harness
 import test_findkey
@@ -36,7 +45,22 @@ ROWS = {
 }
 
 
+def every():
+    """Every row that a terminal could type, that ends with status 0 and
+    writes nothing to standard error, on any platform."""
+    tables = [("findkey", test_findkey.DIALOGUE + test_findkey.READING + test_findkey.AMID),
+              ("spaceamp", test_spaceamp.LINES)] + [(name, group.cases) for name, group in test_fixed.GROUPS.items()]
+    return [{"program": program, "name": row.name, "input": row.input[row.start:].decode("latin-1"),
+             "output": row.output.decode("latin-1")}
+            for program, table in tables for row in table
+            if row.input is not None and row.output is not None and row.status == 0 and not row.stderr
+            and row.platform != "windows" and row.stdout == "file"]
+
+
 def main():
+    if sys.argv[1:] == ["--every"]:
+        print(json.dumps(every()))
+        return
     chosen = []
     for program in harness.programs():
         table, names = ROWS[program]  # every program of programs.json has rows here

@@ -17,8 +17,9 @@
 // run.js makes it, for the keys to act on; steps.js for the keys.
 import { Announcer } from "./announcer.js";
 import { History } from "./history.js";
+import { sharedEnds } from "./line-discipline.js";
 import { END, INTERRUPT } from "./steps.js";
-import { Transcript } from "./transcript.js";
+import { nearEnd, Transcript } from "./transcript.js";
 
 /**
  * What the console's keys act on (attach): a run (run.js), or a view that
@@ -106,11 +107,7 @@ export class Console {
         // of buttons under it wraps, a keyboard comes up), as the transcript
         // follows what is written: near its end, within a quarter of a box.
         let atEnd = true;
-        box.addEventListener(
-            "scroll",
-            () => (atEnd = box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4),
-            { passive: true },
-        );
+        box.addEventListener("scroll", () => (atEnd = nearEnd(box)), { passive: true });
         new ResizeObserver(() => {
             this.#fit();
             if (atEnd) box.scrollTop = box.scrollHeight;
@@ -314,11 +311,8 @@ export class Console {
     // back to what it was, with what the insertion replaced selected, and
     // the lines are put in.
     #joined(text) {
-        const [before, now] = [this.#agreed, this.field.value];
-        let start = 0;
-        while (start < before.length && before[start] === now[start]) start++;
-        let end = 0;
-        while (end < before.length - start && before.at(-1 - end) === now.at(-1 - end)) end++;
+        const before = this.#agreed;
+        const [start, end] = sharedEnds(before, this.field.value);
         this.field.value = before;
         this.field.setSelectionRange(start, before.length - end);
         this.#putIn(text);

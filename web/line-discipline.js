@@ -23,6 +23,20 @@ const bytes = (text) => encoder.encode(text).length;
 const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at]);
 const low = (text, at) => /[\uDC00-\uDFFF]/.test(text[at]);
 
+// How many UTF-16 units `before` and `after` share at their start, and
+// how many at their end after those, neither inside a character: what
+// lies between is what an edit took out of `before` and put into `after`.
+export function sharedEnds(before, after) {
+    const most = Math.min(before.length, after.length);
+    let start = 0;
+    while (start < most && before[start] === after[start]) start++;
+    if (high(after, start - 1)) start--; // not inside a character
+    let end = 0;
+    while (end < most - start && before.at(-1 - end) === after.at(-1 - end)) end++;
+    if (low(after, after.length - end)) end--;
+    return [start, end];
+}
+
 /**
  * What an edit of the line kept: the line, where the caret goes, and how
  * many characters were refused.
@@ -50,13 +64,7 @@ export class LineDiscipline {
     // went in), and how many characters were refused.
     edit(value) {
         const before = this.#line;
-        const most = Math.min(before.length, value.length);
-        let start = 0;
-        while (start < most && before[start] === value[start]) start++;
-        if (high(value, start - 1)) start--; // not inside a character
-        let end = 0;
-        while (end < most - start && before.at(-1 - end) === value.at(-1 - end)) end++;
-        if (low(value, value.length - end)) end--;
+        const [start, end] = sharedEnds(before, value);
         const head = value.slice(0, start);
         const tail = value.slice(value.length - end);
         let room = this.#bound - 1 - (this.#kept - bytes(before)) - bytes(head) - bytes(tail);

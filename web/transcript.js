@@ -22,18 +22,19 @@ export const CHARACTERS = 1 << 18;
 const PACE = 60;
 const EVERY = 2500;
 
-const newlinesIn = (text) => {
+// The newlines in text, or in bytes of UTF-8 (where a byte 10 is nothing
+// but a newline): "\n" or 10 is `newline`.
+/** @typedef {{ length: number, indexOf(item: string | number, from?: number): number }} Sequence */
+/** @param {Sequence} sequence */
+const newlinesIn = (sequence, newline = /** @type {string | number} */ ("\n")) => {
     let count = 0;
-    for (let at = text.indexOf("\n"); at !== -1; at = text.indexOf("\n", at + 1)) count++;
+    for (let at = sequence.indexOf(newline); at !== -1; at = sequence.indexOf(newline, at + 1)) count++;
     return count;
 };
 
-// Newlines in `bytes` of UTF-8 (a byte that is nothing but a newline).
-const newlineBytes = (bytes) => {
-    let count = 0;
-    for (let at = bytes.indexOf(10); at !== -1; at = bytes.indexOf(10, at + 1)) count++;
-    return count;
-};
+// Whether `box` is scrolled to near its end, within a quarter of what it
+// shows: where a console follows what is written.
+export const nearEnd = (box) => box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4;
 
 // The least number of characters (UTF-16 units) that `n` bytes of UTF-8
 // decode to, wherever in a stream they start and end: a character, or a
@@ -51,17 +52,6 @@ function resynced(bytes, before) {
     let at = 0;
     if (before >= 0x80) while (at < 3 && at < bytes.length && (bytes[at] & 0xc0) === 0x80) at++;
     return bytes.subarray(at);
-}
-
-// Where to cut the start of `bytes` so as to drop its first `lines` lines.
-function byteCutFor(bytes, lines) {
-    let cut = 0;
-    for (let n = 0; n < lines; n++) {
-        const at = bytes.indexOf(10, cut);
-        if (at === -1) return bytes.length;
-        cut = at + 1;
-    }
-    return cut;
 }
 
 // The bytes of the pieces waiting to be drawn, one after another, in
@@ -105,13 +95,15 @@ class Store {
     }
 }
 
-// Where to cut the start of `text` so as to drop `characters` of it and
-// its first `lines` lines (those after the cut then start a line).
-function cutFor(text, characters, lines) {
-    let cut = Math.max(0, characters);
+// Where to cut the start of `sequence` (text, or bytes of UTF-8, as for
+// newlinesIn) so as to drop at least `least` of it and its first `lines`
+// lines (those after the cut then start a line).
+/** @param {Sequence} sequence */
+function cutFor(sequence, lines, least = 0, newline = /** @type {string | number} */ ("\n")) {
+    let cut = Math.max(0, least);
     for (let n = 0, at = -1; n < lines; n++) {
-        at = text.indexOf("\n", at + 1);
-        if (at === -1) return text.length;
+        at = sequence.indexOf(newline, at + 1);
+        if (at === -1) return sequence.length;
         cut = Math.max(cut, at + 1);
     }
     return cut;
@@ -193,7 +185,7 @@ export class Transcript {
                 fd,
                 from,
                 to: from + bytes.length,
-                newlines: newlineBytes(bytes),
+                newlines: newlinesIn(bytes, 10),
                 characters: least(bytes.length),
             });
         }
@@ -229,7 +221,7 @@ export class Transcript {
             let gone;
             let whole;
             if (first.text !== undefined) {
-                cut = Math.min(cutFor(first.text, characters, lines), first.text.length);
+                cut = Math.min(cutFor(first.text, lines, characters), first.text.length);
                 whole = cut === first.text.length;
                 gone = whole ? first.newlines : newlinesIn(first.text.slice(0, cut));
                 this.#lose(gone, first.text[cut - 1] === "\n");
@@ -238,10 +230,10 @@ export class Transcript {
             } else {
                 const bytes = this.#store.at(first.from, first.to);
                 const keep = characters >= first.characters ? 0 : 3 * (first.characters - characters) + 6;
-                const byLines = byteCutFor(bytes, lines);
+                const byLines = cutFor(bytes, lines, 0, 10);
                 cut = Math.max(bytes.length - keep, byLines);
                 whole = cut === bytes.length;
-                gone = whole ? first.newlines : cut === byLines ? lines : newlineBytes(bytes.subarray(0, cut));
+                gone = whole ? first.newlines : cut === byLines ? lines : newlinesIn(bytes.subarray(0, cut), 10);
                 this.#lose(gone, bytes[cut - 1] === 10);
                 this.#skipped[first.fd] = bytes[cut - 1];
                 this.#undrawn -= first.characters;
@@ -346,8 +338,7 @@ export class Transcript {
         this.#pending = [];
         this.#undrawn = this.#undrawnLines = 0;
         const box = this.#scroller;
-        const follow =
-            merged.length !== 0 && box.scrollHeight - box.scrollTop - box.clientHeight < box.clientHeight / 4;
+        const follow = merged.length !== 0 && nearEnd(box);
         if (merged.length !== 0) {
             const fragment = document.createDocumentFragment();
             for (const [kind, text] of merged) this.#add(fragment, kind, text);
@@ -397,7 +388,7 @@ export class Transcript {
             const first = this.#pieces[0];
             if (lines <= 0 && characters <= 0) return;
             const text = first.textNode.data;
-            const cut = cutFor(text, characters, lines);
+            const cut = cutFor(text, lines, characters);
             if (cut >= text.length) {
                 first.node.remove();
                 this.#pieces.shift();

@@ -258,27 +258,15 @@ for (const [program, input, rows] of TESTS) {
 // terminal could give, with the output and exit status 0 that they expect:
 // the rows that the page tests run (web_cases.py), and the rest.
 const python = process.env.DIALOGUES_PYTHON ?? "python3";
-const PAGE_CASES = JSON.parse(execFileSync(python, [path.join(tests, "web_cases.py")], { encoding: "utf8" }));
-const PAGE_ROWS = PAGE_CASES.rows ?? PAGE_CASES; // (the rows alone, or with the prompts)
-const ROWS = JSON.parse(
-    execFileSync(
-        python,
-        [
-            "-c",
-            `
-import json, test_findkey, test_spaceamp, test_fixed
-tables = [("findkey", test_findkey.DIALOGUE + test_findkey.READING + test_findkey.AMID),
-          ("spaceamp", test_spaceamp.LINES)] + [(name, group.cases) for name, group in test_fixed.GROUPS.items()]
-print(json.dumps([{"program": program, "name": row.name, "input": row.input[row.start:].decode("latin-1"),
-                   "output": row.output.decode("latin-1")}
-                  for program, table in tables for row in table
-                  if row.input is not None and row.output is not None and row.status == 0 and not row.stderr
-                  and row.platform != "windows" and row.stdout == "file"]))
-`,
-        ],
-        { cwd: tests, encoding: "utf8", maxBuffer: 1 << 28 },
-    ),
-);
+const cases = (...options) =>
+    JSON.parse(
+        execFileSync(python, [path.join(tests, "web_cases.py"), ...options], {
+            encoding: "utf8",
+            maxBuffer: 1 << 28,
+        }),
+    );
+const PAGE_ROWS = cases().rows;
+const ROWS = cases("--every");
 
 test("each row of the page tests fits in the textbook programs and gives the console's dialogue", async () => {
     for (const row of PAGE_ROWS) {
