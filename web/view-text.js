@@ -5,12 +5,15 @@
 //
 //   const { rows, changes } = shown(state, before, line);
 //   status("findkey", state);  // "line 9: waits for input"
+//   stepWords("findkey", state, before, changes);  // "line 12: i is 1; i < count is true"
 //
 // A state is the tracer's (tracer.js): { step, line, waiting, ended,
 // status, beyond, variables: [{ name, type, value }], test }, a value
 // being a number, null (not yet set) or an array of them.
 //
 // Relies on: nothing but the language.
+
+const decoder = new TextDecoder();
 
 // A character as the view writes it: printable as itself, the rest as C
 // writes it in a string.
@@ -112,4 +115,24 @@ export function status(program, state) {
     }
     if (state.ended) return `ended with exit status ${state.status}`;
     return state.waiting ? `line ${state.line}: waits for input` : `line ${state.line}`;
+}
+
+// What the live region says of the step from `before` (null: nothing
+// shown before) to `state`, `changes` being what shown() gave: where it
+// is, what changed, the last test, what it wrote and whether it waits;
+// null where `state` is where `before` was.
+export function stepWords(program, state, before, changes) {
+    if (before?.step === state.step && before?.waiting === state.waiting) return null;
+    const where = state.ended ? status(program, state) : `line ${state.line}`;
+    const wrote =
+        before &&
+        state.output.length > before.output.length &&
+        decoder.decode(state.output.subarray(before.output.length));
+    const parts = [
+        changes.join(", "),
+        tested(state),
+        wrote && `it wrote "${wrote.trim()}"`,
+        state.waiting && "it waits for input",
+    ];
+    return `${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`;
 }

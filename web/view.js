@@ -4,68 +4,38 @@
 // the last step changed marked, and what its last test gave; the buttons
 // and keys that step through it; a status that says where it is; and a
 // polite live region of its own that says, once a step, the line and
-// what changed. While the view is
-// open the console is the textbook program's: when it waits, what is
-// typed is given to it, and the transcript shows the dialogue as it stood
-// at the step shown (Back across a read shows it as it was, and asks for
-// nothing again). Closed, the page runs the console program again, with
-// the lines typed so far given again as a link's steps are. Where the
-// input needs more room than the textbook program has, the view stops
-// following, and hands the lines typed to the console program at once,
-// which goes on as it would have; Back or Restart then take the console
-// back.
+// what changed. While the view is open the console is the textbook
+// program's: when it waits, what is typed is given to it, and the
+// transcript shows the dialogue as it stood at the step shown (Back
+// across a read shows it as it was, and asks for nothing again). Closed,
+// the page runs the console program again, with the lines typed so far
+// given again as a link's steps are. Where the input needs more room than
+// the textbook program has, the view stops following, and hands the lines
+// typed to the console program at once, which goes on as it would have;
+// Back or Restart then take the console back.
 //
-// The view knows nothing of what a program does: the lines, the values
-// and the input come from the program as the tracer follows it. What a
-// state shows in words (view-text.js) and the questions of Ask me first
-// (view-questions.js) are modules of their own, with no DOM.
+// This module steps, replays and lends: what a state shows in words
+// (view-text.js), the questions of Ask me first (view-questions.js) and
+// the drawing of the view's elements (view-elements.js) are modules of
+// their own. The view knows nothing of what a program does: the lines,
+// the values and the input come from the program as the tracer follows
+// it.
 //
-// Relies on: tracer.js to follow the program; view-text.js and
-// view-questions.js; link.js for Copy link; a console (console.js) and
+// Relies on: tracer.js to follow the program; view-text.js,
+// view-questions.js and view-elements.js; link.js for Copy link; a
+// console (console.js), whose keys the view takes (as a Keys owner), and
 // a session (session.js) to lend the console to the view and take it
-// back; steps.js for the keys of the lines typed; the page's #run row,
-// after which the view goes; files.js for the textbook program, its
-// source and view.css, its style.
+// back; steps.js for the keys of the lines typed; files.js for the
+// textbook program, its source and view.css, its style.
 import { file, styleSheet } from "./files.js";
 import { NOTHING } from "./line-discipline.js";
 import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
-import { shown, status, tested } from "./view-text.js";
+import { ViewElements } from "./view-elements.js";
+import { shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
-
-// The keys that step, as aria-keyshortcuts names them and as shown.
-const ACTIONS = [
-    {
-        act: "step",
-        label: "Step",
-        keys: "F10",
-        shown: ["F10"],
-        matches: (e) => e.key === "F10" && !e.shiftKey && !e.ctrlKey,
-    },
-    {
-        act: "back",
-        label: "Back",
-        keys: "Shift+F10",
-        shown: ["Shift", "F10"],
-        matches: (e) => e.key === "F10" && e.shiftKey && !e.ctrlKey,
-    },
-    {
-        act: "continue",
-        label: "Continue",
-        keys: "F8",
-        shown: ["F8"],
-        matches: (e) => e.key === "F8" && !e.shiftKey && !e.ctrlKey,
-    },
-    {
-        act: "restart",
-        label: "Restart",
-        keys: "Control+Shift+F8",
-        shown: ["Ctrl", "Shift", "F8"],
-        matches: (e) => e.key === "F8" && e.shiftKey && e.ctrlKey,
-    },
-];
 
 const compiled = {};
 const sources = {};
@@ -77,23 +47,10 @@ const fetched = (name, as) =>
 const moduleOf = (name) => (compiled[name] ??= fetched(`${name}.wasm`, (r) => WebAssembly.compileStreaming(r)));
 const sourceOf = (name) => (sources[name] ??= fetched(`${name}.c`, (r) => r.text()));
 
-const element = (tag, attributes = {}, ...children) => {
-    const node = document.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-    node.append(...children);
-    return node;
-};
-
 export class View {
     #terminal;
     #session;
-    #section;
-    #source;
-    #variables;
-    #tested; // what the last test gave
-    #status;
-    #said;
-    #buttons = {};
+    #drawn; // the view's elements (view-elements.js)
     #name = null;
     #tracer = null;
     #lines = []; // the source's lines
@@ -103,11 +60,6 @@ export class View {
     #opening = 0;
     #busy = 0; // lines given whose state is not yet shown
     #queued = []; // the steps of a link still to be typed, as the program waits
-    #asking; // the checkbox of Ask me first
-    #question;
-    #questionLabel;
-    #answer;
-    #verdict;
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
     /** @type {import("./console.js").Keys} */
@@ -116,88 +68,13 @@ export class View {
     /**
      * @param {import("./console.js").Console} terminal
      * @param {import("./session.js").Session} session
-     * @param {Element} after
+     * @param {Element} after the element that the view's elements go after
      */
     constructor(terminal, session, after) {
         this.#terminal = terminal;
         this.#session = session;
-        const controls = element("div", { class: "controls", role: "group", "aria-label": "Steps" });
-        for (const { act, label, keys, shown } of ACTIONS) {
-            const kbd = shown.flatMap((key, i) =>
-                i === 0 ? [element("kbd", {}, key)] : ["+", element("kbd", {}, key)],
-            );
-            const button = element(
-                "button",
-                { type: "button", "aria-keyshortcuts": keys },
-                label,
-                element("span", { class: "shortcut" }, " ", ...kbd),
-            );
-            button.addEventListener("mousedown", (event) => event.preventDefault()); // (the field keeps the focus)
-            button.addEventListener("click", () => this.act(act));
-            this.#buttons[act] = button;
-            controls.append(button);
-        }
-        this.#status = element("p", { class: "view-status" });
-        this.#said = element("div", { class: "unseen", "aria-live": "polite", "aria-atomic": "true" });
-        this.#source = element("ol", { class: "source", "aria-label": "The program's lines", tabindex: "0" });
-        this.#variables = element("dl", { class: "variables" });
-        this.#tested = element("p", { class: "tested" });
-        // Ask me first: a question before a step that changes a value or
-        // jumps to another line than the next.
-        this.#asking = element("input", { type: "checkbox", id: "view-ask" });
-        const ask = element(
-            "p",
-            { class: "ask" },
-            this.#asking,
-            " ",
-            element("label", { for: "view-ask" }, "Ask me first: before a step, what it will do"),
-        );
-        this.#question = element("form", { class: "question", hidden: "" });
-        this.#questionLabel = element("label", { for: "view-answer" });
-        this.#answer = element("input", {
-            id: "view-answer",
-            type: "text",
-            autocomplete: "off",
-            autocapitalize: "off",
-            spellcheck: "false",
-        });
-        this.#question.append(
-            this.#questionLabel,
-            " ",
-            this.#answer,
-            " ",
-            element("button", { type: "submit" }, "Answer"),
-        );
-        this.#question.addEventListener("submit", (event) => {
-            event.preventDefault();
-            this.#answered(this.#answer.value);
-        });
-        this.#verdict = element("p", { class: "verdict" });
-        this.#section = element(
-            "section",
-            { id: "view", "aria-labelledby": "view-heading", hidden: "" },
-            element("h2", { id: "view-heading" }, "The program"),
-            controls,
-            ask,
-            this.#question,
-            this.#verdict,
-            this.#status,
-            this.#said,
-            this.#source,
-            element("h3", {}, "What it holds"),
-            this.#variables,
-            this.#tested,
-        );
-        after.after(this.#section);
-        const onKey = (event) => {
-            if (this.#name === null || event.altKey || event.metaKey) return;
-            const action = ACTIONS.find(({ matches }) => matches(event));
-            if (!action) return;
-            event.preventDefault();
-            this.act(action.act);
-        };
-        this.#section.addEventListener("keydown", onKey);
-        terminal.listen(onKey);
+        this.#drawn = new ViewElements(after, { act: (act) => this.act(act), answer: (text) => this.#answered(text) });
+        terminal.listen((event) => this.#drawn.key(event));
         const view = this;
         this.#keys = {
             get name() {
@@ -217,7 +94,7 @@ export class View {
             enter: () => (this.#keys.typing ? (this.#give(ENTER), "") : null),
             end: () => (this.#keys.typing ? (this.#give(END), "") : null),
             interrupt: () =>
-                this.#say("Ctrl-C does not stop a program that the view follows: close the view to run it."),
+                this.#drawn.say("Ctrl-C does not stop a program that the view follows: close the view to run it."),
         };
     }
 
@@ -254,10 +131,7 @@ export class View {
         this.#typing = "";
         this.#shown = this.#pending = null;
         this.#handed = false;
-        this.#question.hidden = true;
-        this.#verdict.textContent = "";
-        this.#source.replaceChildren(...this.#lines.map((line) => element("li", {}, line)));
-        this.#section.hidden = false;
+        this.#drawn.open(this.#lines);
         this.#terminal.attach(this.#keys, {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
         });
@@ -291,7 +165,7 @@ export class View {
         const [name, steps, handed] = [this.#name, this.steps, this.#handed];
         this.#opening++;
         this.#name = this.#tracer = this.#shown = this.#pending = null;
-        this.#section.hidden = true;
+        this.#drawn.close();
         if (!quietly && !handed)
             this.#session.start(name, { steps, after: `${name}'s textbook program was followed in the view` });
     }
@@ -311,7 +185,7 @@ export class View {
         }
         const before = tracer.state;
         let state = await tracer[act]();
-        if (act === "step" && this.#asking.checked && tracer === this.#tracer && this.#ask(before, state)) {
+        if (act === "step" && this.#drawn.asking && tracer === this.#tracer && this.#ask(before, state)) {
             return this.state();
         }
         if (tracer === this.#tracer && state.waiting && this.#queued.length !== 0) state = await this.#typeQueued();
@@ -325,12 +199,8 @@ export class View {
         const question = questionFor(before, next);
         if (question === null) return false;
         this.#pending = { state: next, ...question };
-        this.#questionLabel.textContent = question.words;
-        this.#answer.value = "";
-        this.#verdict.textContent = "";
-        this.#question.hidden = false;
-        this.#answer.focus();
-        this.#say(question.words);
+        this.#drawn.ask(question.words);
+        this.#drawn.say(question.words);
         return true;
     }
 
@@ -340,11 +210,11 @@ export class View {
         const pending = this.#pending;
         if (pending === null) return;
         this.#pending = null;
-        this.#question.hidden = true;
+        this.#drawn.ask(null);
         const words = verdict(pending, answer);
-        this.#verdict.textContent = words;
+        this.#drawn.verdict = words;
         this.#render(pending.state);
-        this.#say(`${words} ${this.#said.textContent}`);
+        this.#drawn.say(`${words} ${this.#drawn.said}`);
         if (answer !== null) this.#terminal.focus();
     }
 
@@ -380,17 +250,17 @@ export class View {
             status: state.status,
             beyond: state.beyond,
             line: state.line,
-            current: this.#source.querySelector('[aria-current="step"]')?.textContent ?? null,
-            source: [...this.#source.children].map((li) => li.textContent).join("\n") + "\n",
+            current: this.#drawn.current,
+            source: this.#drawn.source,
             variables: state.variables.map(({ name, value }) => ({ name, value })),
             test: state.test,
             output: [...state.output],
-            said: this.#said.textContent,
+            said: this.#drawn.said,
             given: this.#given.length,
             question: this.#pending?.words ?? null,
-            verdict: this.#verdict.textContent,
+            verdict: this.#drawn.verdict,
             busy: this.#busy !== 0,
-            told: this.#status.textContent,
+            told: this.#drawn.status,
         };
     }
 
@@ -413,39 +283,25 @@ export class View {
             .finally(() => this.#busy--);
     }
 
-    // Shows `state`: the line, the values, the status, the dialogue.
+    // Shows `state`: the line, the values, the status, the dialogue, and
+    // what the live region says of the step.
     #render(state) {
         const before = this.#shown;
         this.#shown = state;
-        for (const [i, li] of [...this.#source.children].entries()) {
-            if (i + 1 === state.line) li.setAttribute("aria-current", "step");
-            else li.removeAttribute("aria-current");
-        }
-        const changes = this.#values(state, before);
+        const { rows, changes } = shown(state, before, this.#lines[(state.line ?? 0) - 1] ?? "");
         const test = tested(state);
-        this.#tested.textContent = test ? `The last test, on line ${state.test.line}: ${test}.` : "";
-        this.#status.textContent = status(this.#name, state);
-        for (const act of ["step", "continue"]) this.#buttons[act].disabled = state.ended;
-        this.#buttons.back.disabled = state.step <= 1;
+        this.#drawn.draw({
+            line: state.line,
+            step: state.step,
+            ended: state.ended,
+            rows,
+            tested: test ? `The last test, on line ${state.test.line}: ${test}.` : "",
+            status: status(this.#name, state),
+        });
         if (state.beyond !== null) this.#handOver();
         else this.#dialogue(state);
-        // (Read after every change is made: the page is laid out once.)
-        const current = this.#source.children[(state.line ?? 0) - 1];
-        if (current) this.#follow(current);
-        if (before?.step !== state.step || before?.waiting !== state.waiting) {
-            const where = state.ended ? this.#status.textContent : `line ${state.line}`;
-            const wrote =
-                before &&
-                state.output.length > before.output.length &&
-                decoder.decode(state.output.subarray(before.output.length));
-            const parts = [
-                changes.join(", "),
-                test,
-                wrote && `it wrote "${wrote.trim()}"`,
-                state.waiting && "it waits for input",
-            ];
-            this.#say(`${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`);
-        }
+        const words = stepWords(this.#name, state, before, changes);
+        if (words !== null) this.#drawn.say(words);
     }
 
     // The console program has the console (the view having stopped
@@ -465,48 +321,6 @@ export class View {
             after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
             fromView: true,
         });
-    }
-
-    #say(words) {
-        this.#said.textContent = words;
-    }
-
-    // The source's list scrolled, within itself, to show `item`.
-    #follow(item) {
-        const list = this.#source;
-        const [top, bottom] = [item.offsetTop, item.offsetTop + item.offsetHeight];
-        if (top < list.scrollTop || bottom > list.scrollTop + list.clientHeight) {
-            list.scrollTop = Math.max(0, top - list.clientHeight / 3);
-        }
-    }
-
-    // The variables, each with its value, as view-text.js writes them;
-    // gives what changed, in words.
-    #values(state, before) {
-        const { rows, changes } = shown(state, before, this.#lines[(state.line ?? 0) - 1] ?? "");
-        this.#variables.replaceChildren(
-            ...rows.map((row) => {
-                const dd = element("dd");
-                if (row.slots === undefined) {
-                    dd.textContent = row.text;
-                    if (row.changed) dd.className = "changed";
-                } else {
-                    const boxes = element("ol", { class: "boxes", "aria-label": row.name });
-                    for (const slot of row.slots) {
-                        const li = element("li", {}, slot.text);
-                        for (const mark of ["unset", "changed", "compared", "matched"]) {
-                            if (slot[mark]) li.classList.add(mark);
-                        }
-                        if (slot.title !== null) li.title = slot.title;
-                        boxes.append(li);
-                    }
-                    dd.append(boxes);
-                    if (row.of !== null) dd.append(element("span", { class: "room" }, ` of ${row.of}`));
-                }
-                return element("div", {}, element("dt", {}, row.name), dd);
-            }),
-        );
-        return changes;
     }
 
     // The console's transcript as it stood at the step: the output so far,

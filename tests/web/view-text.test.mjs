@@ -1,11 +1,21 @@
 // What a state of the view shows (web/view-text.js), with no page: values
 // as C writes them, the slots of an array that a line reads and that a
-// test matched, what a step changed, and the status; from tables of
-// states as the tracer gives them.
+// test matched, what a step changed, the status, and what the live region
+// says of a step; from tables of states as the tracer gives them.
 import assert from "node:assert/strict";
 import { describe, test } from "node:test";
 
-import { character, scalar, shown, shownSlots, slotText, slotsRead, status, tested } from "../../web/view-text.js";
+import {
+    character,
+    scalar,
+    shown,
+    shownSlots,
+    slotText,
+    slotsRead,
+    status,
+    stepWords,
+    tested,
+} from "../../web/view-text.js";
 
 // A state as the tracer gives it, with what a case sets.
 const state = (fields) => ({
@@ -162,4 +172,48 @@ describe("the last test and the status", () => {
         assert.equal(tested(state({ test: { line: 16, text: "i < count", held: true } })), "i < count is true");
         assert.equal(tested(state({})), null);
     });
+});
+
+describe("what the live region says of a step", () => {
+    const bytes = (text) => new TextEncoder().encode(text);
+    const CASES = [
+        // what, state, before, changes, words
+        ["the first state", state({ line: 5, output: bytes("") }), null, [], "line 5"],
+        [
+            "what changed, the test, and that it waits",
+            state({
+                step: 3,
+                line: 9,
+                waiting: true,
+                output: bytes(""),
+                test: { line: 8, text: "i < count", held: true },
+            }),
+            state({ step: 2, line: 8, output: bytes("") }),
+            ["i is 1"],
+            "line 9: i is 1; i < count is true; it waits for input",
+        ],
+        [
+            "what it wrote",
+            state({ step: 4, line: 10, output: bytes("enter the size ") }),
+            state({ step: 3, line: 9, output: bytes("") }),
+            [],
+            'line 10: it wrote "enter the size"',
+        ],
+        [
+            "the end, in the status's words",
+            state({ step: 9, line: null, ended: true, status: 0, output: bytes("") }),
+            state({ step: 8, line: 30, output: bytes("") }),
+            [],
+            "ended with exit status 0",
+        ],
+        [
+            "the state shown already: nothing",
+            state({ step: 4, line: 10, output: bytes("") }),
+            state({ step: 4, line: 10, output: bytes("") }),
+            [],
+            null,
+        ],
+    ];
+    for (const [what, now, before, changes, words] of CASES)
+        test(what, () => assert.equal(stepWords("findkey", now, before, changes), words));
 });
