@@ -17,6 +17,7 @@
 //
 //   node bench/first-prompt.mjs --page build/web/page --node-modules build/web/npm/node_modules
 //       [--before OTHER/page] [--executable /usr/bin/chromium] [--runs 7]
+import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -36,11 +37,16 @@ const { values: options } = parseArgs({
 });
 const here = path.dirname(fileURLToPath(import.meta.url));
 
-// The page's folder, and the bare page beside it, every file gzipped.
+// The page's folder, and the bare page beside its programs (in the folder
+// of the page's build, which index.html names), every file gzipped.
+const built = /src="([^"]*)main\.js"/.exec(readFileSync(path.join(options.page, "index.html"), "utf8"))[1];
 const server = await serve(path.resolve(options.page), {
     gzip: true,
     // (The page's own wasi.js is in its main.js: the bare page takes the module.)
-    files: { "/bare.html": path.join(here, "page", "bare.html"), "/wasi.js": path.join(here, "..", "web", "wasi.js") },
+    files: {
+        [`/${built}bare.html`]: path.join(here, "page", "bare.html"),
+        [`/${built}wasi.js`]: path.join(here, "..", "web", "wasi.js"),
+    },
 });
 const base = server.base;
 const other = options.before && (await serve(path.resolve(options.before), { gzip: true }));
@@ -101,7 +107,7 @@ const spread = (values) => `${Math.min(...values).toFixed(0)} to ${Math.max(...v
 
 const runs = Number(options.runs);
 console.log(`first visits, ${runs} of each page in turn, gzipped; times in ms from the start of the navigation`);
-const pages = { page: base, ...(other ? { before: other.base } : {}), bare: `${base}bare.html` };
+const pages = { page: base, ...(other ? { before: other.base } : {}), bare: `${base}${built}bare.html` };
 for (const [name, profile] of Object.entries(PROFILES)) {
     const got = Object.fromEntries(Object.keys(pages).map((which) => [which, []]));
     for (let i = 0; i < runs; i++) {

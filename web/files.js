@@ -14,12 +14,14 @@
 const beside = (name) => new URL(name, import.meta.url).href;
 
 // The file `name` as a Response (its status says whether it was found).
+/** @type {(name: string) => Promise<Response>} */
 export const file = (name) => fetch(beside(name));
 
 // The style sheet `name`, added to the page once, as a link; settles once
 // its rules apply, and fails if it cannot be loaded (and is then asked
 // for again at the next call).
 const sheets = {};
+/** @type {(name: string) => Promise<unknown>} */
 export const styleSheet = (name) =>
     (sheets[name] ??= new Promise((resolve, reject) => {
         const link = document.createElement("link");

@@ -215,6 +215,12 @@ async function transformSlices(stream, slices, most = Infinity) {
 
 // The fragment for `program` given `steps` (as run.js keeps them), and,
 // when `view` is a step's number, open on the view at that step.
+/**
+ * @param {string} program
+ * @param {import("./steps.js").Step[]} steps
+ * @param {number | null} view
+ * @returns {Promise<string>}
+ */
 export async function link(program, steps, view = null) {
     const body = readable(steps);
     const at = view === null ? "" : `@${view}`;
@@ -239,6 +245,11 @@ function viewOf(body, form) {
 // `programs` (null for a fragment that names none), and `view`, the step
 // to open the view at, where it asks for one; throws an Error that says
 // what is wrong with it.
+/**
+ * @param {string} hash
+ * @param {string[]} programs
+ * @returns {Promise<{ program: string | null, steps: import("./steps.js").Step[], view?: number }>}
+ */
 export async function parse(hash, programs) {
     const asked = await parseSteps(hash, programs);
     return asked.view === null ? { program: asked.program, steps: asked.steps } : asked;

@@ -6,16 +6,19 @@
 // dialogue's buttons copy a link that types the run's input again, give a
 // file as its input, and save what it showed. The address names the
 // program, and may hold the input to type (link.js). What only a button
-// needs is loaded once the button is pressed.
+// needs is loaded once the first prompt shows, or once the button is
+// pressed. In a frame of another origin's page, the page acts on nothing
+// (framing.js), and shows only a link that opens it in a tab of its own;
+// embed.html is the page for frames.
 //
-// Relies on: index.html for the elements; picker.js, console.js,
-// session.js, status.js; viewport.js and offline.js, which do their work
-// on their own; exchange.js, file-input.js and saving.js when asked for,
-// and view.js (the view of the program beside its dialogue) once Show the
-// program is pressed, or a link asks for it. In a frame of another
-// origin's page, the page acts on nothing (framing.js), and shows only a
-// link that opens it in a tab of its own; embed.html is the page for
-// frames.
+// Relies on: index.html for the elements; picker.js, programs.js,
+// console.js, session.js, status.js, framing.js; viewport.js and
+// offline.js, which do their work on their own; scripts.json for the
+// scripts loaded once the first prompt shows (link.js, file-input.js,
+// exchange.js, saving.js), which are then at hand when asked for;
+// embedding.js when Copy embed code is pressed, and view.js (the view of
+// the program beside its dialogue) once Show the program is pressed, or a
+// link asks for it.
 import { Console } from "./console.js";
 import { framedElsewhere } from "./framing.js";
 import "./offline.js";

@@ -31,7 +31,7 @@ export class Session {
     // Told when a link asks for the view of the program (view.js) at a
     // step: (name, steps, step); gives true when the view takes it, and
     // no run starts.
-    /** @type {(name: string, steps: string[], at: number) => boolean} */
+    /** @type {(name: string, steps: import("./steps.js").Step[], at: number) => boolean} */
     onView = () => false;
 
     #terminal;

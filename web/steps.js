@@ -14,8 +14,16 @@ export const ENTER = "\n";
 export const END = "\x04";
 export const INTERRUPT = "\x03";
 
+/**
+ * A step: a line's text, then its key (ENTER, END or INTERRUPT).
+ * @typedef {string} Step
+ */
+
+/** @type {(text: string, key: string) => Step} */
 export const step = (text, key) => text + key;
+/** @type {(step: Step) => string} */
 export const textOf = (step) => step.slice(0, -1);
+/** @type {(step: Step) => string} */
 export const keyOf = (step) => step.at(-1);
 
 // The most that a dialogue's steps give, in UTF-8 bytes, each key counted
@@ -28,6 +36,7 @@ const encoder = new TextEncoder();
 export const bytesOf = (step) => encoder.encode(textOf(step)).length + 1;
 
 export class StepRecord {
+    /** @type {Step[]} */
     steps = []; // in order, those that fit the bound
     bytes = 0; // that all the steps given count for
     whole = true; // whether the steps are all of the run's input
