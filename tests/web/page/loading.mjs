@@ -25,6 +25,21 @@ import {
     withOwnServer,
 } from "./driver.mjs";
 
+// Leaves the server `own` of a test's own, and its `folders`: the page's
+// workers there gone, back at the tests' server's page.
+async function leave(own, ...folders) {
+    await page
+        .evaluate(async () => {
+            for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? [])
+                await registration.unregister();
+        })
+        .catch(() => {});
+    await stopServer(own);
+    for (const folder of folders) await rm(folder, { recursive: true, force: true });
+    await page.goto(server.base);
+    await waitFor("reading");
+}
+
 export default function () {
     test("a program picked while the page's code loads starts once it has", () =>
         withOwnServer(null, async (loading, release) => {
@@ -138,17 +153,7 @@ export default function () {
             await programsLoaded();
         } finally {
             release();
-            await page
-                .evaluate(async () => {
-                    for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? [])
-                        await registration.unregister();
-                })
-                .catch(() => {});
-            await stopServer(own);
-            await rm(folder, { recursive: true, force: true });
-            await rm(next, { recursive: true, force: true });
-            await page.goto(server.base);
-            await waitFor("reading");
+            await leave(own, folder, next);
         }
     });
 
@@ -239,16 +244,7 @@ export default function () {
                 assert.deepEqual(await build(), { caches: [`${first.caches[0]}-next`], next: "next" });
             } finally {
                 await programsLoaded().catch(() => {});
-                await page
-                    .evaluate(async () => {
-                        for (const registration of (await navigator.serviceWorker?.getRegistrations()) ?? [])
-                            await registration.unregister();
-                    })
-                    .catch(() => {});
-                await stopServer(own);
-                await rm(folder, { recursive: true, force: true });
-                await page.goto(server.base);
-                await waitFor("reading");
+                await leave(own, folder);
             }
         },
     );
