@@ -34,9 +34,13 @@
 //              to use element `index` of the array `name`, which has
 //              `size` elements (the input needs more room than the
 //              textbook program gave it): it was stopped there instead
-//   test       null, or { line, text, held } for the last test of an if, a
-//              for or a while that the step to this pause made: its line,
-//              its text as the file has it, and whether it held
+//   test       null, or { line, text, held, reads } for the last test of an
+//              if, a for or a while that the step to this pause made: its
+//              line, its text as the file has it, whether it held, and the
+//              array slots that it reads (as `reads`)
+//   reads      [{ name, index }] for each array slot that the line about to
+//              run reads, as the program's build tells: the array `name`,
+//              at `index`, the name of a variable or a number
 //   variables  [{ name, type, value }] for each variable declared so far,
 //              in the order of their declarations: an int or a char as a
 //              number, an array as an array of them, a char array as its
@@ -53,10 +57,12 @@
  * @property {boolean} ended
  * @property {number | null} status
  * @property {{ name: string, index: number, size: number } | null} beyond
- * @property {{ line: number, text: string, held: boolean } | null} test
+ * @property {{ line: number, text: string, held: boolean, reads: Read[] } | null} test
+ * @property {Read[]} reads
  * @property {{ name: string, type: string, value: number | null | (number | null)[] }[]} variables
  * @property {Uint8Array} output
  */
+/** @typedef {{ name: string, index: string }} Read */
 //
 // Relies on: wasi.js to run the program; the program's imports from the
 // build (web/textbook/CMakeLists.txt): "textbook" line, variable, test
@@ -97,6 +103,9 @@ const hooks = (stored) => ({
 // One run of the program, from its start to the pause `target` (and on,
 // as it is told). `stops(state)` is told each time the run pauses at the
 // target, waits for input, or ends; `failed(error)` if it cannot go on.
+// A slot that a line reads, as the State gives it.
+const slot = ({ name, index }) => ({ name, index });
+
 class Pass {
     #tracer;
     #memory = null;
@@ -111,6 +120,8 @@ class Pass {
     #held = []; // the variables' bytes as the last pause found them
     #testing = null; // the last test since the last pause
     #tested = null; // the last test of the step to the last pause
+    /** @type {Map<number, (Read & { tested: boolean })[]>} */
+    #reads = new Map(); // the slots that each line reads, as the program told
 
     // Set by the tracer: told when the pass stops, or fails.
     /** @type {(state: State) => void} */
@@ -137,8 +148,15 @@ class Pass {
                     line: (line) => this.#pause(line),
                     variable: (name, type, address, size, initialized) =>
                         this.#declare(this.#string(name), this.#string(type), address, size, initialized),
-                    test: (line, text, held) =>
-                        void (this.#testing = { line, text: this.#string(text), held: held !== 0 }),
+                    test: (line, text, held) => {
+                        const reads = this.#readsOf(line).filter((read) => read.tested);
+                        this.#testing = { line, text: this.#string(text), held: held !== 0, reads: reads.map(slot) };
+                    },
+                    reads: (line, array, index, tested) =>
+                        void this.#reads.set(line, [
+                            ...this.#readsOf(line),
+                            { name: this.#string(array), index: this.#string(index), tested: tested !== 0 },
+                        ]),
                     beyond: (array, index) => this.#beyond(array, Number(index)),
                 },
                 env: hooks((address, bytes) => this.#stored(address, bytes)),
@@ -219,6 +237,10 @@ class Pass {
         else this.#variables.push(variable);
     }
 
+    #readsOf(line) {
+        return this.#reads.get(line) ?? [];
+    }
+
     #stored(address, bytes) {
         for (const { address: at, size, written } of this.#variables) {
             if (address < at + size && address + bytes > at) {
@@ -274,6 +296,7 @@ class Pass {
             status: null,
             beyond: null,
             test: this.#tested,
+            reads: this.#readsOf(this.#line).map(slot),
             variables,
             output,
             ...more,

@@ -1,15 +1,16 @@
 // What a state of the view shows, in words and marks, with no DOM: each
 // variable's value written as C writes it, what the step to it changed,
 // which slots of an array the line about to run reads and which one its
-// last test matched, and the status. view.js draws what this gives.
+// last test matched (as the program's build tells them: the State's
+// reads), and the status. view.js draws what this gives.
 //
-//   const { rows, changes } = shown(state, before, line);
+//   const { rows, changes } = shown(state, before);
 //   status("findkey", state);  // "line 9: waits for input"
 //   stepWords("findkey", state, before, changes);  // "line 12: i is 1; i < count is true"
 //
 // A state is the tracer's (tracer.js): { step, line, waiting, ended,
-// status, beyond, variables: [{ name, type, value }], test }, a value
-// being a number, null (not yet set) or an array of them.
+// status, beyond, variables: [{ name, type, value }], test, reads }, a
+// value being a number, null (not yet set) or an array of them.
 //
 // Relies on: nothing but the language.
 
@@ -41,12 +42,13 @@ export function shownSlots(type, value) {
     return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
 }
 
-// The slots of the array `name` that `text` (a line, a test) reads: a[i]
-// where i is a number or a variable that holds one (`numbers`: name to
-// value).
-export function slotsRead(text, name, numbers) {
+// The slots of the array `name` among `reads` ([{ name, index }], as the
+// State gives them): each index a number, or a variable that holds one
+// (`numbers`: name to value).
+export function slotsRead(reads, name, numbers) {
     const slots = new Set();
-    for (const [, index] of text.matchAll(new RegExp(`\\b${name}\\[(\\w+)\\]`, "g"))) {
+    for (const { name: array, index } of reads) {
+        if (array !== name) continue;
         const at = /^\d+$/.test(index) ? Number(index) : numbers.get(index);
         if (at !== null && at !== undefined) slots.add(at);
     }
@@ -54,12 +56,11 @@ export function slotsRead(text, name, numbers) {
 }
 
 // What `state` shows, `before` being the state shown before it (null at
-// the first) and `line` the text of the line about to run: a row for each
-// variable, { name, text, changed } for a scalar, { name, slots, of } for
-// an array, each slot { index, text, unset, changed, compared, matched,
-// title } and `of` its size where not all of it shows; and what changed,
-// in words ("i is 1", "a[1] matched").
-export function shown(state, before, line) {
+// the first): a row for each variable, { name, text, changed } for a
+// scalar, { name, slots, of } for an array, each slot { index, text,
+// unset, changed, compared, matched, title } and `of` its size where not
+// all of it shows; and what changed, in words ("i is 1", "a[1] matched").
+export function shown(state, before) {
     const last = new Map((before?.variables ?? []).map((v) => [v.name, v.value]));
     const numbers = new Map(state.variables.filter((v) => !Array.isArray(v.value)).map((v) => [v.name, v.value]));
     const changes = [];
@@ -71,8 +72,8 @@ export function shown(state, before, line) {
             if (changed) changes.push(`${name} is ${scalar(type, value)}`);
             return { name, text: scalar(type, value), changed };
         }
-        const compared = slotsRead(line, name, numbers);
-        const matched = state.test?.held ? slotsRead(state.test.text, name, numbers) : new Set();
+        const compared = slotsRead(state.reads, name, numbers);
+        const matched = state.test?.held ? slotsRead(state.test.reads, name, numbers) : new Set();
         const count = shownSlots(type, value);
         const slots = [];
         for (let i = 0; i < count; i++) {

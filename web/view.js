@@ -253,7 +253,7 @@ export class View {
             current: this.#drawn.current,
             source: this.#drawn.source,
             variables: state.variables.map(({ name, value }) => ({ name, value })),
-            test: state.test,
+            test: state.test && { line: state.test.line, text: state.test.text, held: state.test.held },
             output: [...state.output],
             said: this.#drawn.said,
             given: this.#given.length,
@@ -288,7 +288,7 @@ export class View {
     #render(state) {
         const before = this.#shown;
         this.#shown = state;
-        const { rows, changes } = shown(state, before, this.#lines[(state.line ?? 0) - 1] ?? "");
+        const { rows, changes } = shown(state, before);
         const test = tested(state);
         this.#drawn.draw({
             line: state.line,

@@ -419,3 +419,20 @@ test("findkey with a count of 50, stepped to its end and back to its start", asy
     for (let i = states.length - 2; i >= 0; i--)
         assert.deepEqual(await tracer.back(), states[i], `back to step ${i + 1}`);
 });
+
+// The array slots that each line reads, as the program's build tells them:
+// at each pause, the line about to run's, and its last test's.
+test("the slots that the line about to run reads, and those its last test read", async () => {
+    const tracer = await Tracer.start(textbook("findkey"), "3\n7\n45\n9\n");
+    const seen = new Map();
+    for (let state = tracer.state; !state.ended; state = await tracer.step()) {
+        if (!seen.has(state.line)) seen.set(state.line, state.reads);
+        if (state.test?.line === 22 && !seen.has("test 22")) seen.set("test 22", state.test.reads);
+    }
+    const a = (index) => [{ name: "a", index }];
+    assert.deepEqual(seen.get(17), a("i"), 'scanf("%d", &a[i])');
+    assert.deepEqual(seen.get(22), a("i"), "if (a[i] == key)");
+    assert.deepEqual(seen.get("test 22"), a("i"), "its test, a[i] == key");
+    assert.deepEqual(seen.get(15), [], "for (i = 0; i < count; i++)");
+    assert.deepEqual(seen.get(19), [], "key = 45;");
+});

@@ -27,6 +27,7 @@ const state = (fields) => ({
     beyond: null,
     variables: [],
     test: null,
+    reads: [],
     ...fields,
 });
 
@@ -70,24 +71,26 @@ describe("the slots that a line reads", () => {
         ["count", 3],
         ["unset", null],
     ]);
+    const read = (name, index) => ({ name, index });
     const CASES = [
-        // what, text, name, slots
-        ["a variable's value as the index", "if (a[i] == key)", "a", [2]],
-        ["a number as the index", "a[0] = 1;", "a", [0]],
-        ["two reads", "a[i] = a[0];", "a", [2, 0]],
-        ["another array's name", "b[i] = 1;", "a", []],
-        ["a name that ends with the array's", "ba[i] = 1;", "a", []],
-        ["an index not yet set", "a[unset] = 1;", "a", []],
-        ["an index that is no variable", "a[j] = 1;", "a", []],
+        // what, the reads, name, slots
+        ["a variable's value as the index", [read("a", "i")], "a", [2]],
+        ["a number as the index", [read("a", "0")], "a", [0]],
+        ["two reads", [read("a", "i"), read("a", "0")], "a", [2, 0]],
+        ["another array's", [read("b", "i")], "a", []],
+        ["an index not yet set", [read("a", "unset")], "a", []],
+        ["an index that is no variable", [read("a", "j")], "a", []],
+        ["none", [], "a", []],
     ];
-    for (const [what, text, name, slots] of CASES)
-        test(what, () => assert.deepEqual([...slotsRead(text, name, numbers)], slots));
+    for (const [what, reads, name, slots] of CASES)
+        test(what, () => assert.deepEqual([...slotsRead(reads, name, numbers)], slots));
 });
 
 describe("what a state shows, and what the step to it changed", () => {
     const findkey = (i, a, fields = {}) =>
         state({
             line: 22,
+            reads: [{ name: "a", index: "i" }],
             variables: [
                 { name: "count", type: "int", value: 3 },
                 { name: "i", type: "int", value: i },
@@ -96,7 +99,7 @@ describe("what a state shows, and what the step to it changed", () => {
             ...fields,
         });
     test("the first state: nothing changed", () => {
-        const { rows, changes } = shown(findkey(0, [7, 45, 9, null]), null, "if (a[i] == key)");
+        const { rows, changes } = shown(findkey(0, [7, 45, 9, null]), null);
         assert.deepEqual(changes, []);
         assert.deepEqual(rows[0], { name: "count", text: "3", changed: false });
         assert.deepEqual(
@@ -113,7 +116,7 @@ describe("what a state shows, and what the step to it changed", () => {
     });
     test("a scalar changed, and a slot", () => {
         const before = findkey(0, [7, null, null, null]);
-        const { rows, changes } = shown(findkey(1, [7, 45, null, null]), before, "");
+        const { rows, changes } = shown(findkey(1, [7, 45, null, null], { reads: [] }), before);
         assert.deepEqual(changes, ["i is 1", "a[1] is 45"]);
         assert.equal(rows[1].changed, true);
         assert.deepEqual(
@@ -122,26 +125,26 @@ describe("what a state shows, and what the step to it changed", () => {
         );
     });
     test("a slot that a test matched", () => {
-        const test = { line: 22, text: "a[i] == key", held: true };
+        const test = { line: 22, text: "a[i] == key", held: true, reads: [{ name: "a", index: "i" }] };
         const before = findkey(1, [7, 45, 9, null]);
-        const { rows, changes } = shown(findkey(1, [7, 45, 9, null], { test }), before, "found = i;");
+        const { rows, changes } = shown(findkey(1, [7, 45, 9, null], { test, reads: [] }), before);
         assert.deepEqual(changes, ["a[1] matched"]);
         assert.equal(rows[2].slots[1].matched, true);
         assert.equal(rows[2].slots[1].title, "a[1]: a[i] == key held on line 22");
     });
     test("a test that did not hold matches nothing", () => {
-        const test = { line: 22, text: "a[i] == key", held: false };
-        const { changes } = shown(findkey(0, [7, 45, 9, null], { test }), findkey(0, [7, 45, 9, null]), "");
+        const test = { line: 22, text: "a[i] == key", held: false, reads: [{ name: "a", index: "i" }] };
+        const { changes } = shown(findkey(0, [7, 45, 9, null], { test }), findkey(0, [7, 45, 9, null]));
         assert.deepEqual(changes, []);
     });
     test("a variable declared with a value changed from none", () => {
         const before = state({ variables: [] });
         const now = state({ variables: [{ name: "i", type: "int", value: 0 }] });
-        assert.deepEqual(shown(now, before, "").changes, ["i is 0"]);
+        assert.deepEqual(shown(now, before).changes, ["i is 0"]);
     });
     test("a char array shown to its zero byte, and its size", () => {
         const now = state({ variables: [{ name: "s", type: "char[6]", value: [120, 32, 0, null, null, null] }] });
-        const [row] = shown(now, null, "").rows;
+        const [row] = shown(now, null).rows;
         assert.deepEqual(
             row.slots.map((slot) => slot.text),
             ["x", " ", "\\0"],

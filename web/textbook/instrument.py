@@ -14,6 +14,10 @@ within its lines, so that the page can follow it (web/tracer.js):
 - the test of an if, a for or a while, say i < count on line 15, becomes
   textbook_test(15, "i < count", !!(i < count)): the program tells the
   page whether each test held.
+- main begins by telling the page which array slots each line reads, by
+  the name of the variable or the number that indexes it:
+  textbook_reads(22, "a", "i", 1) for a[i] in the test of line 22 (1: in
+  its test).
 
 Where the statements and declarations are comes from clang itself (its
 syntax tree as JSON), not from reading the text here. A statement that is
@@ -87,6 +91,7 @@ class Copy:
         self.source = source  # the file's bytes
         self.inserts = []  # (offset, 0 closing or 1 opening, order, text)
         self.stepped = {}  # the line of each statement: the offset where it begins
+        self.reads = []  # (line, array, index, in its test) for each index that is a variable or a number
 
     def line(self, offset):
         return self.source.count(b"\n", 0, offset) + 1
@@ -139,22 +144,23 @@ class Copy:
             self.insert(begin(node), f"textbook_line({line}); ")
             self.insert(begin(inc), f"textbook_line({line}), ")
             self.test(cond, line)
-            for part in (init, cond, inc):
-                self.expressions(part)
+            self.expressions(init, line)
+            self.expressions(cond, line, True)
+            self.expressions(inc, line)
             self.statement(body, body.get("kind") == "CompoundStmt")
         elif kind == "WhileStmt":
             cond, body = node["inner"][-2:]
             line = self.step(node)
             self.insert(begin(cond), f"textbook_line({line}), ")
             self.test(cond, line)
-            self.expressions(cond)
+            self.expressions(cond, line, True)
             self.statement(body, body.get("kind") == "CompoundStmt")
         elif kind == "IfStmt":
             cond, *bodies = node["inner"]
             line = self.step(node)
             self.insert(begin(node), f"textbook_line({line}); ")
             self.test(cond, line)
-            self.expressions(cond)
+            self.expressions(cond, line, True)
             for body in bodies:
                 self.statement(body, body.get("kind") == "CompoundStmt")
         elif kind in ("DoStmt", "SwitchStmt", "CaseStmt", "DefaultStmt", "LabelStmt", "GotoStmt"):
@@ -162,7 +168,7 @@ class Copy:
         else:  # an expression, a return, a break, a continue
             line = self.step(node)
             self.insert(begin(node), f"textbook_line({line}); ")
-            self.expressions(node)
+            self.expressions(node, line)
 
     def test(self, cond, line):
         """The test `cond` of the statement on `line`, told to the page with
@@ -197,10 +203,12 @@ class Copy:
             given = 1 if "init" in variable else 0
             self.insert(end(node), f' textbook_variable("{name}", "{kind}", &{name}, sizeof {name}, {given});',
                         closing=True)
-            self.expressions(variable)
+            self.expressions(variable, self.line(begin(node)))
 
-    def expressions(self, node):
-        """Each index into an array, within `node`, checked."""
+    def expressions(self, node, line, tested=False):
+        """Each index into an array, within `node` (of the statement on
+        `line`; in its test, where `tested`), checked, and kept in
+        `reads` where a variable or a number is the index."""
         for child in children(node):
             if child["kind"] == "ArraySubscriptExpr":
                 base, index = child["inner"]
@@ -213,9 +221,16 @@ class Copy:
                 name = array["referencedDecl"]["name"]
                 self.insert(begin(index), "textbook_index(")
                 self.insert(end(index), f", {size[1]}, {name})", closing=True)
-                self.expressions(index)
+                by = index
+                while by["kind"] in ("ImplicitCastExpr", "ParenExpr"):
+                    by = by["inner"][0]
+                if by["kind"] == "DeclRefExpr":
+                    self.reads.append((line, name, by["referencedDecl"]["name"], tested))
+                elif by["kind"] == "IntegerLiteral":
+                    self.reads.append((line, name, by["value"], tested))
+                self.expressions(index, line, tested)
             else:
-                self.expressions(child)
+                self.expressions(child, line, tested)
 
 
 def main():
@@ -228,6 +243,9 @@ def main():
         function = syntax_tree(clang, source)
         body = next(child for child in function["inner"] if child.get("kind") == "CompoundStmt")
         copy.statement(body, True)
+        # (Told on the line of main's brace, which the page never shows as a step.)
+        copy.insert(begin(body) + 1, "".join(f' textbook_reads({line}, "{array}", "{index}", {int(tested)});'
+                                             for line, array, index, tested in copy.reads))
     except Refused as refusal:
         sys.exit(f"{source}: {refusal}")
     # Compilers' messages name the lines of the file itself.

@@ -12,7 +12,7 @@
      rather than show a line cut short.
 
    Relies on: the "textbook" imports of web/tracer.js: line, variable,
-   test and beyond (the page may make the program wait in line and in
+   test, reads and beyond (the page may make the program wait in line and in
    beyond, so the build makes those two able to wait, with Asyncify). */
 #include <limits.h>
 #include <stdarg.h>
@@ -28,6 +28,7 @@ IMPORT("variable")
 void page_variable(const char* name, const char* type, const void* address, size_t size, int initialized);
 IMPORT("test") void page_test(int line, const char* text, int held);
 IMPORT("beyond") void page_beyond(const void* array, long long index);
+IMPORT("reads") void page_reads(int line, const char* array, const char* index, int tested);
 
 void textbook_line(int line)
 {
@@ -54,6 +55,11 @@ static void beyond(const void* array, long long index)
     fflush(stdout);
     page_beyond(array, index);
     abort(); /* were it to go on, it would write past the array */
+}
+
+void textbook_reads(int line, const char* array, const char* index, int tested)
+{
+    page_reads(line, array, index, tested);
 }
 
 long long textbook_index(long long index, long long size, const void* array)

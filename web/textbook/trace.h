@@ -31,4 +31,10 @@ int textbook_test(int line, const char* text, int held);
    the array's end. */
 long long textbook_index(long long index, long long size, const void* array);
 
+/* Once, as main begins, for each index into an array that is a variable or
+   a number: the statement on `line` reads the element of the array
+   `array` that `index` (the variable's name, or the number) gives;
+   `tested` is 1 where that is in the statement's test. */
+void textbook_reads(int line, const char* array, const char* index, int tested);
+
 #endif
