@@ -57,9 +57,8 @@ export function questionFor(before, next) {
 export function isRight(question, answer) {
     const given = answer.trim();
     return (
-        given !== "" &&
-        (given === String(question.right) ||
-            (question.type === "char" && given.replace(/^'(.*)'$/s, "$1") === character(question.right & 0xff)))
+        given === String(question.right) ||
+        (question.type === "char" && given.replace(/^'(.*)'$/s, "$1") === character(question.right & 0xff))
     );
 }
 

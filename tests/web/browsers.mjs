@@ -535,27 +535,29 @@ class WebKitPage {
         const url = await this.evaluate(() => location.href);
         const framed = this.frame !== null;
         await this.run("POST", "/frame", { id: null });
-        await this.run("POST", "/window/rect", { width, height });
-        const [innerWidth, innerHeight] = await this.innerSize();
-        await this.run("POST", "/window/rect", { width: 2 * width - innerWidth, height: 2 * height - innerHeight });
-        const [w, h] = await this.innerSize();
+        const [innerWidth, innerHeight] = await this.resize(width, height);
+        const [w, h] = await this.resize(2 * width - innerWidth, 2 * height - innerHeight);
         const fits = w === width && h === height;
         if (!fits) await this.run("POST", "/window/rect", { width: 1280, height: 1024 });
         this.frame = fits ? null : [width, height];
         if ((framed || !fits) && url !== "about:blank") await this.goto(url);
     }
 
-    // The page's area once the window has taken its new size: a loaded
-    // machine may draw it some time after the driver has answered.
-    async innerSize() {
-        let size = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
-        for (const until = Date.now() + 1000; Date.now() < until;) {
-            await new Promise((resolve) => setTimeout(resolve, 50));
-            const now = await this.evaluate(() => [window.innerWidth, window.innerHeight]);
-            if (now[0] === size[0] && now[1] === size[1]) break;
-            size = now;
+    // Asks for a window of `width` by `height` (the window may take another
+    // size: MiniBrowser's is never narrower than its toolbar), and gives
+    // the page's area once the page has taken the size that the window
+    // took, less what the window keeps around the page: a loaded machine
+    // may lay it out some time after the driver answers.
+    async resize(width, height) {
+        const area = () => this.evaluate(() => [window.innerWidth, window.innerHeight]);
+        const [before, was] = [await this.run("GET", "/window/rect"), await area()];
+        const now = await this.run("POST", "/window/rect", { width, height });
+        const want = [now.width - (before.width - was[0]), now.height - (before.height - was[1])];
+        for (const until = Date.now() + TIMEOUT; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
+            const size = await area();
+            if (size[0] === want[0] && size[1] === want[1]) return size;
+            if (Date.now() > until) throw new Error(`the page is ${size.join("×")}, not ${want.join("×")}`);
         }
-        return size;
     }
 
     // Runs a script's source in the page, as the driver runs its own: the

@@ -30,7 +30,7 @@ import accessibility from "./page/accessibility.mjs";
 import bounds from "./page/bounds.mjs";
 import dialogues from "./page/dialogues.mjs";
 import embed from "./page/embed.mjs";
-import { base, cannot, options, page, server, setUp, tearDown } from "./page/driver.mjs";
+import { base, cannot, options, page, provoked, server, setUp, tearDown } from "./page/driver.mjs";
 import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
 import loading from "./page/loading.mjs";
@@ -70,6 +70,9 @@ describe(`the page in ${options.browser}`, () => {
     });
 
     test("no error in the browser's console", { skip: cannot.console }, () => {
-        assert.deepEqual(page.errors, []);
+        assert.deepEqual(
+            page.errors.filter((error) => !provoked.some((test) => test(error))),
+            [],
+        );
     });
 });

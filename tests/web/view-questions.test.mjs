@@ -18,36 +18,60 @@ const int = (name, value) => ({ name, type: "int", value });
 
 describe("the question that a step asks", () => {
     const CASES = [
-        // what, before, next, the question's words and what it tells (null: none)
+        // what, before, next, the question's words, answer, its type and what it tells (null: none)
         [
             "a value that changes",
             state(2, 8, [int("count", null)]),
             state(3, 9, [int("count", 5)]),
-            ["What will count hold after line 8?", 5, "count is 5"],
+            ["What will count hold after line 8?", 5, "int", "count is 5"],
         ],
         [
             "the first value that changes, of two",
             state(2, 8, [int("i", 0), int("found", 0)]),
             state(3, 9, [int("i", 1), int("found", -1)]),
-            ["What will i hold after line 8?", 1, "i is 1"],
+            ["What will i hold after line 8?", 1, "int", "i is 1"],
+        ],
+        [
+            "a variable declared with a value",
+            state(2, 8, []),
+            state(3, 9, [int("i", 0)]),
+            ["What will i hold after line 8?", 0, "int", "i is 0"],
         ],
         [
             "a slot of an array",
             state(5, 12, [{ name: "a", type: "int[50]", value: [7, null] }]),
             state(6, 13, [{ name: "a", type: "int[50]", value: [7, 45] }]),
-            ["What will a[1] hold after line 12?", 45, "a[1] is 45"],
+            ["What will a[1] hold after line 12?", 45, "int", "a[1] is 45"],
         ],
         [
             "a char slot, told as C writes it",
             state(5, 12, [{ name: "s", type: "char[189]", value: [120, null] }]),
             state(6, 13, [{ name: "s", type: "char[189]", value: [120, 10] }]),
-            ["What will s[1] hold after line 12?", 10, "s[1] is \\n"],
+            ["What will s[1] hold after line 12?", 10, "char", "s[1] is \\n"],
+        ],
+        [
+            "an array as it was, then a value that changes",
+            state(5, 12, [{ name: "a", type: "int[50]", value: [7, null] }, int("i", 0)]),
+            state(6, 13, [{ name: "a", type: "int[50]", value: [7, null] }, int("i", 1)]),
+            ["What will i hold after line 12?", 1, "int", "i is 1"],
+        ],
+        [
+            "an array declared with nothing set, then a value that changes",
+            state(5, 12, [int("i", 0)]),
+            state(6, 13, [{ name: "a", type: "int[50]", value: [null, null] }, int("i", 1)]),
+            ["What will i hold after line 12?", 1, "int", "i is 1"],
         ],
         [
             "a jump to another line",
             state(7, 22, [int("i", 1)]),
             state(8, 26, [int("i", 1)]),
-            ["Which line runs after line 22?", 26, "line 26 runs next"],
+            ["Which line runs after line 22?", 26, "line", "line 26 runs next"],
+        ],
+        [
+            "to the end, nothing changed",
+            state(8, 33, [int("i", 1)]),
+            state(9, null, [int("i", 1)], { ended: true }),
+            null,
         ],
         ["the next line, nothing changed", state(7, 22, [int("i", 1)]), state(8, 23, [int("i", 1)]), null],
         ["a value that goes to not set", state(7, 22, [int("i", 1)]), state(8, 23, [int("i", null)]), null],
@@ -64,7 +88,7 @@ describe("the question that a step asks", () => {
     for (const [what, before, next, want] of CASES) {
         test(what, () => {
             const question = questionFor(before, next);
-            assert.deepEqual(question && [question.words, question.right, question.told], want);
+            assert.deepEqual(question && [question.words, question.right, question.type, question.told], want);
         });
     }
 });
@@ -84,6 +108,9 @@ describe("whether an answer is right", () => {
         ["a char as its character", letter, "c", true],
         ["a char in quotes", letter, "'c'", true],
         ["another character", letter, "d", false],
+        ["an escape in quotes", { ...letter, right: 10 }, "'\\n'", true],
+        ["an escape, its quotes inside it", { ...letter, right: 10 }, "\\'n'", false],
+        ["an escape, a quote inside it", { ...letter, right: 10 }, "'\\'n", false],
         ["a character for an int", { ...count, right: 99 }, "c", false],
         ["a line", line, "26", true],
     ];

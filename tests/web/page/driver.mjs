@@ -64,6 +64,10 @@ export const screenText = (transcript) =>
         .join("\n")
         .trimEnd();
 
+// The errors in the browser's console that a test provoked on purpose, as
+// tests of them ((error) => boolean): no error of the page's.
+export const provoked = [];
+
 export let browser;
 export let page;
 export let server;

@@ -316,11 +316,11 @@ export default function () {
         await page.type("45");
         await page.evaluate(() => document.getElementById("field").select());
         await page.ctrl("KeyC"); // the field's own selection
-        await new Promise((resolve) => setTimeout(resolve, 100));
-        assert.equal(await state(), "reading", "not stopped");
         await page.press("End");
         await page.press("Enter");
-        await waitFor("reading");
+        // (Not stopped: the line is taken, and the next prompt comes.)
+        await page.waitFor(() => window.dialogues.text().endsWith("45\nenter the element in array"));
+        assert.equal(await waitFor("reading", "ended"), "reading", "not stopped");
         await page.ctrl("KeyC"); // nothing selected: the program stops
         await waitFor("ended");
         assert.equal(await exitStatus(), "stopped");

@@ -23,6 +23,7 @@ import {
     flood,
     exitStatus,
     programsLoaded,
+    provoked,
     ELEMENT,
 } from "./driver.mjs";
 
@@ -542,7 +543,9 @@ export default function () {
         });
 
         test("the page runs no script but its own: an inline one is refused", async () => {
-            const errors = page.errors?.length ?? 0;
+            // (The browser's console tells of the refusal, whenever its
+            // message comes: that is no error of the page's.)
+            provoked.push((error) => /inline script/i.test(error) && /Content.Security.Policy|directive/i.test(error));
             const ran = await page.evaluate(
                 () =>
                     new Promise((resolve) => {
@@ -552,13 +555,9 @@ export default function () {
                         const script = document.createElement("script");
                         script.textContent = "window.ran = 'ran'";
                         document.head.append(script);
-                        setTimeout(() => resolve(window.ran ?? "nothing told"), 2000);
                     }),
             );
             assert.equal(ran, "refused");
-            // (The browser's console tells of the refusal: that is no error of the page's.)
-            await page.waitFor(() => new Promise((resolve) => setTimeout(() => resolve(true), 100)));
-            (page.errors ?? []).splice(errors).forEach((error) => assert.match(error, /Content.Security.Policy|CSP/i));
         });
     });
 }
