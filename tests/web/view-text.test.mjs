@@ -68,6 +68,7 @@ describe("the slots of an array that are shown", () => {
 describe("the slots that a line reads", () => {
     const numbers = new Map([
         ["i", 2],
+        ["i1", 3],
         ["count", 3],
         ["unset", null],
     ]);
@@ -76,6 +77,8 @@ describe("the slots that a line reads", () => {
         // what, the reads, name, slots
         ["a variable's value as the index", [read("a", "i")], "a", [2]],
         ["a number as the index", [read("a", "0")], "a", [0]],
+        ["a number of two digits", [read("a", "10")], "a", [10]],
+        ["a variable whose name ends with a digit", [read("a", "i1")], "a", [3]],
         ["two reads", [read("a", "i"), read("a", "0")], "a", [2, 0]],
         ["another array's", [read("b", "i")], "a", []],
         ["an index not yet set", [read("a", "unset")], "a", []],
@@ -112,6 +115,7 @@ describe("what a state shows, and what the step to it changed", () => {
             ],
         );
         assert.equal(rows[2].slots[0].title, "a[0], read by line 22");
+        assert.equal(rows[2].slots[1].title, null, "a slot that the line does not read");
         assert.equal(rows[2].of, null);
     });
     test("a scalar changed, and a slot", () => {
@@ -136,6 +140,12 @@ describe("what a state shows, and what the step to it changed", () => {
         const test = { line: 22, text: "a[i] == key", held: false, reads: [{ name: "a", index: "i" }] };
         const { changes } = shown(findkey(0, [7, 45, 9, null], { test }), findkey(0, [7, 45, 9, null]));
         assert.deepEqual(changes, []);
+    });
+    test("a variable declared without a value: nothing changed", () => {
+        const before = state({ variables: [] });
+        const now = state({ variables: [{ name: "i", type: "int", value: null }] });
+        const { rows, changes } = shown(now, before);
+        assert.deepEqual([changes, rows[0].changed], [[], false]);
     });
     test("a variable declared with a value changed from none", () => {
         const before = state({ variables: [] });
@@ -168,6 +178,19 @@ describe("the last test and the status", () => {
             }),
             "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: the view " +
                 "stops following here, and the console goes on with findkey itself. Back and Restart follow it again.",
+        ],
+        [
+            "beyond a char array's room, after another variable",
+            "spaceamp",
+            state({
+                beyond: { name: "s", size: 189, index: 189 },
+                variables: [
+                    { name: "i", type: "int", value: 0 },
+                    { name: "s", type: "char[189]", value: [] },
+                ],
+            }),
+            "spaceamp's textbook program has room for 189 characters in s, and was about to use s[189]: the view " +
+                "stops following here, and the console goes on with spaceamp itself. Back and Restart follow it again.",
         ],
     ];
     for (const [what, program, at, want] of CASES) test(what, () => assert.equal(status(program, at), want));
@@ -208,6 +231,13 @@ describe("what the live region says of a step", () => {
             state({ step: 8, line: 30, output: bytes("") }),
             [],
             "ended with exit status 0",
+        ],
+        [
+            "two changes, and a read that now waits at the same step",
+            state({ step: 4, line: 10, waiting: true, output: bytes("") }),
+            state({ step: 4, line: 10, output: bytes("") }),
+            ["i is 1", "a[1] is 45"],
+            "line 10: i is 1, a[1] is 45; it waits for input",
         ],
         [
             "the state shown already: nothing",
