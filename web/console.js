@@ -14,11 +14,11 @@
 // Relies on: index.html for the elements (#console holds the log, the
 // form with the field, and the live region; the field's description
 // names its element); transcript.js, announcer.js, history.js; a run as
-// run.js makes it, for the keys to act on; steps.js for the keys.
+// run.js makes it, for the keys to act on; entries.js for the keys.
 import { Announcer } from "./announcer.js";
 import { History } from "./history.js";
 import { sharedEnds } from "./line-discipline.js";
-import { END, INTERRUPT } from "./steps.js";
+import { END, INTERRUPT } from "./entries.js";
 import { nearEnd, Transcript } from "./transcript.js";
 
 /**
@@ -156,7 +156,7 @@ export class Console {
     }
 
     // A line that the run took (typed, or given again), with the key that
-    // handed it over (steps.js): echoed as a console echoes it, and kept
+    // handed it over (entries.js): echoed as a console echoes it, and kept
     // for Up and Down.
     echo(line, key) {
         this.#transcript.queue("echo", line + (key === INTERRUPT ? "^C" : key === END ? "" : "\n"));

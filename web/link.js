@@ -1,9 +1,9 @@
 // The address of a dialogue: its fragment names the program and holds
-// the steps that it was given, so that the page opens on the program and
+// the entries that it was given, so that the page opens on the program and
 // types them again. Browsers send no fragment to a server.
 //
 //   #findkey                 the program alone, as the page opens on it
-//   #findkey:3/7/45/9/       the readable form: each step's text, then its key
+//   #findkey:3/7/45/9/       the readable form: each entry's text, then its key
 //   #findkey=BASE64URL       the compact form, for long input: the readable
 //                            form's text, compressed (raw DEFLATE)
 //   #findkey:3/7/45/9/@12    either form, then @ and a step's number: the
@@ -12,11 +12,11 @@
 //
 // In the readable form letters, digits and - . _ , ; : @ ' ( ) * $ ? stand
 // for themselves, + is a space, and any other character is written as the
-// %XX of its UTF-8 bytes; a step ends with its key: / for Enter, ! for
+// %XX of its UTF-8 bytes; an entry ends with its key: / for Enter, ! for
 // Ctrl-D (text handed over without a newline; at an empty line, the end
-// of input), ~ for Ctrl-C, which only the last step can have. A step's
-// text holds no newline (a newline is an Enter). What the steps give the
-// program counts against the steps' bound (MOST, which run.js keeps
+// of input), ~ for Ctrl-C, which only the last entry can have. An entry's
+// text holds no newline (a newline is an Enter). What the entries give the
+// program counts against the entries' bound (MOST, which run.js keeps
 // to): a link over it is refused, as is one that is cut short or that is
 // not of this form, and nothing of it is run. What is said of a link
 // refused quotes the part of it that is wrong, with any character that
@@ -25,12 +25,12 @@
 // it makes more than the bound's readable form can be, so that a short
 // link that would inflate to gigabytes costs no more than that.
 //
-// Relies on: steps.js for the steps, their keys and their bound,
+// Relies on: entries.js for the entries, their keys and their bound,
 // fragment.js for the fragment's parts, quote.js to quote what is wrong;
 // the platform's CompressionStream and DecompressionStream.
 import { FRAGMENT } from "./fragment.js";
 import { quoted } from "./quote.js";
-import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "./steps.js";
+import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "./entries.js";
 
 // The longest readable form kept as it is: a longer one is compressed,
 // where that makes it shorter.
@@ -48,7 +48,7 @@ const KEYS = Object.fromEntries(Object.entries(MARKS).map(([key, mark]) => [mark
 const SAFE = /[A-Za-z0-9\-._,;:@'()*$?]/;
 const hex = (byte) => `%${byte.toString(16).toUpperCase().padStart(2, "0")}`;
 
-// A step's text in the readable form.
+// An entry's text in the readable form.
 function encodeText(text) {
     let out = "";
     for (const c of text) {
@@ -59,8 +59,8 @@ function encodeText(text) {
     return out;
 }
 
-// The readable form of `steps` (strings, each ending with its key).
-export const readable = (steps) => steps.map((step) => encodeText(textOf(step)) + MARKS[keyOf(step)]).join("");
+// The readable form of `entries` (strings, each ending with its key).
+export const readable = (entries) => entries.map((entry) => encodeText(textOf(entry)) + MARKS[keyOf(entry)]).join("");
 
 // The first `count` characters (code points) of `text` from `at`.
 const near = (text, at, count) => [...text.slice(at, at + 2 * count)].slice(0, count).join("");
@@ -81,17 +81,17 @@ function notUtf8(bytes) {
 
 const LINE_BREAK = "a line break, inside a line: a line ends with / for Enter instead";
 
-// The steps of a readable form; throws an Error that says what is wrong,
+// The entries of a readable form; throws an Error that says what is wrong,
 // and quotes where.
-function stepsOf(body) {
-    const steps = [];
+function entriesOf(body) {
+    const entries = [];
     let text = "";
     let given = 0;
-    let start = 0; // where the step being read begins
+    let start = 0; // where the entry being read begins
     // (A mark of byte order is text as any other: it is kept.)
     const decoder = new TextDecoder("utf-8", { fatal: true, ignoreBOM: true });
     for (let at = 0; at < body.length;) {
-        if (steps.at(-1)?.endsWith("\x03")) {
+        if (entries.at(-1)?.endsWith("\x03")) {
             throw new Error(`it has ${quoted(body.slice(at))} after its ~ (Ctrl-C), which must come last`);
         }
         if (body[at] === "%") {
@@ -125,10 +125,10 @@ function stepsOf(body) {
         } else if (c === "+") {
             text += " ";
         } else if (KEYS[c] !== undefined) {
-            const step = text + KEYS[c];
-            given += bytesOf(step);
+            const entry = text + KEYS[c];
+            given += bytesOf(entry);
             if (given > MOST) throw new Error(`its input is over the ${MOST} bytes that a link can give`);
-            steps.push(step);
+            entries.push(entry);
             text = "";
             start = at;
         } else if (c === "\n" || c === "\r") {
@@ -142,7 +142,7 @@ function stepsOf(body) {
     if (start < body.length) {
         throw new Error(`it is cut short: its last line, ${quoted(body.slice(start), true)}, has no key`);
     }
-    return steps;
+    return entries;
 }
 
 function base64url(bytes) {
@@ -213,16 +213,16 @@ async function transformSlices(stream, slices, most = Infinity) {
     return bytes;
 }
 
-// The fragment for `program` given `steps` (as run.js keeps them), and,
+// The fragment for `program` given `entries` (as run.js keeps them), and,
 // when `view` is a step's number, open on the view at that step.
 /**
  * @param {string} program
- * @param {import("./steps.js").Step[]} steps
+ * @param {import("./entries.js").Entry[]} entries
  * @param {number | null} view
  * @returns {Promise<string>}
  */
-export async function link(program, steps, view = null) {
-    const body = readable(steps);
+export async function link(program, entries, view = null) {
+    const body = readable(entries);
     const at = view === null ? "" : `@${view}`;
     if (body === "") return at === "" ? `#${program}` : `#${program}:${at}`;
     if (body.length > READABLE) {
@@ -233,30 +233,30 @@ export async function link(program, steps, view = null) {
 }
 
 // A fragment's body without the view's step that ends it, and the step
-// (null when it has none): @ and a number, after the last step's key (a
-// step's text that is still to end with its key is not one).
+// (null when it has none): @ and a number, after the last entry's key (an
+// entry's text that is still to end with its key is not one).
 function viewOf(body, form) {
     const [, rest, at] = /^(.*?)@([1-9][0-9]{0,8})$/s.exec(body) ?? [];
     if (at === undefined || (form === ":" && rest !== "" && !/[/!~]$/.test(rest))) return [body, null];
     return [rest, Number(at)];
 }
 
-// What a fragment asks for: { program, steps }, with `program` one of
+// What a fragment asks for: { program, entries }, with `program` one of
 // `programs` (null for a fragment that names none), and `view`, the step
 // to open the view at, where it asks for one; throws an Error that says
 // what is wrong with it.
 /**
  * @param {string} hash
  * @param {string[]} programs
- * @returns {Promise<{ program: string | null, steps: import("./steps.js").Step[], view?: number }>}
+ * @returns {Promise<{ program: string | null, entries: import("./entries.js").Entry[], view?: number }>}
  */
 export async function parse(hash, programs) {
-    const asked = await parseSteps(hash, programs);
-    return asked.view === null ? { program: asked.program, steps: asked.steps } : asked;
+    const asked = await parseEntries(hash, programs);
+    return asked.view === null ? { program: asked.program, entries: asked.entries } : asked;
 }
 
-async function parseSteps(hash, programs) {
-    if (hash === "" || hash === "#") return { program: null, steps: [], view: null };
+async function parseEntries(hash, programs) {
+    if (hash === "" || hash === "#") return { program: null, entries: [], view: null };
     const [, program, form, whole] = FRAGMENT.exec(hash) ?? [];
     if (program === undefined) {
         const name = /^#([a-z]+)/.exec(hash)?.[1];
@@ -270,7 +270,7 @@ async function parseSteps(hash, programs) {
         throw new Error(`it names ${quoted(program)}, not a program of this page`);
     }
     const [body, view] = viewOf(whole ?? "", form);
-    if (form !== "=") return { program, steps: stepsOf(body), view };
+    if (form !== "=") return { program, entries: entriesOf(body), view };
     const stranger = body.search(/[^A-Za-z0-9_-]/);
     if (stranger !== -1) {
         throw new Error(
@@ -288,5 +288,5 @@ async function parseSteps(hash, programs) {
     } catch (error) {
         throw error instanceof RangeError ? error : new Error("its compressed input is cut short or changed");
     }
-    return { program, steps: stepsOf(text), view };
+    return { program, entries: entriesOf(text), view };
 }

@@ -122,7 +122,7 @@ function closeView(quietly = false) {
     toggle.setAttribute("aria-expanded", "false");
     view.close(quietly);
 }
-// Opens the view on `name`, the `steps` of a link given at its reads up
+// Opens the view on `name`, the `entries` of a link given at its reads up
 // to the step `at`, when given.
 async function openView(name, given) {
     const shown = await loadView();
@@ -144,8 +144,8 @@ toggle.addEventListener("click", async () => {
 });
 // A link that asks for the view at a step; the console program runs
 // instead if the view cannot be had.
-session.onView = (name, steps, at) => {
-    openView(name, { steps, at }).catch(() => session.start(name, { steps }));
+session.onView = (name, entries, at) => {
+    openView(name, { entries, at }).catch(() => session.start(name, { entries }));
     return true;
 };
 

@@ -2,16 +2,16 @@
 // lines typed, as the line discipline hands them over, or the bytes of a
 // file as they are; its standard output is kept as the record keeps it.
 // The keys' calls are the run's: each edits the line or hands it over,
-// and resumes a read that waits for it; a step of a dialogue given again
-// is typed through the same calls. The run keeps the steps typed (up to
+// and resumes a read that waits for it; an entry of a dialogue given again
+// is typed through the same calls. The run keeps the entries typed (up to
 // their bound), for a link that gives them again, and how it ended.
 //
 // Relies on: wasi.js to run the program, line-discipline.js for what a
 // read gets of the lines typed, output-record.js for what is kept of the
-// output, steps.js for the steps and their record.
+// output, entries.js for the entries and their record.
 import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { OutputRecord } from "./output-record.js";
-import { END, ENTER, INTERRUPT, keyOf, StepRecord, step, textOf } from "./steps.js";
+import { END, ENTER, EntryRecord, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { run } from "./wasi.js";
 
 /**
@@ -35,8 +35,8 @@ export class Run {
     // true } or { failed: message, loaded } (it could not run, or, where
     // `loaded` is false, its program could not be had).
     outcome = null;
-    // The steps typed, in order (steps.js), while they are all of the input.
-    typed = new StepRecord();
+    // The entries typed, in order (entries.js), while they are all of the input.
+    typed = new EntryRecord();
     #discipline = new LineDiscipline();
     file; // the input, when it is a file (as file-input.js reads it); null for the keys
     #controller = new AbortController();
@@ -154,7 +154,7 @@ export class Run {
         this.stop();
     }
 
-    // Types a step of a dialogue given again: its text, then its key.
+    // Types an entry of a dialogue given again: its text, then its key.
     type(given) {
         this.edit(textOf(given));
         ({ [ENTER]: () => this.enter(), [END]: () => this.end(), [INTERRUPT]: () => this.interrupt() })[keyOf(given)]();
@@ -177,6 +177,6 @@ export class Run {
     }
 
     #record(line, key) {
-        this.typed.add(step(line, key));
+        this.typed.add(entry(line, key));
     }
 }

@@ -1,6 +1,6 @@
 // The runs of the page's console, one at a time, each from its start to
 // how it ended: the one owner of the run now. A run starts from a button,
-// from the address (a dialogue's link is typed again, a step as each read
+// from the address (a dialogue's link is typed again, an entry as each read
 // waits for one) or with a file as its input; a new run stops the one
 // before, which shows nothing more. The status line says that a run
 // started and how it ended, once its last words are on screen (and so a
@@ -29,15 +29,15 @@ export class Session {
     /** @type {(state: "running" | "reading" | "ended" | "lent") => void} */
     onState = () => {};
     // Told when a link asks for the view of the program (view.js) at a
-    // step: (name, steps, step); gives true when the view takes it, and
+    // step: (name, entries, step); gives true when the view takes it, and
     // no run starts.
-    /** @type {(name: string, steps: import("./steps.js").Step[], at: number) => boolean} */
+    /** @type {(name: string, entries: import("./entries.js").Entry[], at: number) => boolean} */
     onView = () => false;
 
     #terminal;
     #status;
     #names; // the programs
-    #replay = []; // the steps of a dialogue given again, not yet typed
+    #replay = []; // the entries of a dialogue given again, not yet typed
     #opening = 0; // the open() called last
     #lent = null; // the run stopped as the console was lent to a view
     #refused = null; // the run started in place of a link refused: its end leaves the refusal's words
@@ -53,17 +53,20 @@ export class Session {
         this.#names = names;
     }
 
-    // Starts `name`. The `steps` of a dialogue given again are typed as its
+    // Starts `name`. The `entries` of a dialogue given again are typed as its
     // reads wait for them;
     // `input`, when given, is read in place of the keys (a FileInput, with
     // the `file` it reads); `address` goes into the address bar; `after`,
     // when given, is the line between the runs, in place of the last
     // run's summary; `fromView`, that a view started it (onStart).
-    start(name, { steps = [], input = null, file = null, address = `#${name}`, after = null, fromView = false } = {}) {
+    start(
+        name,
+        { entries = [], input = null, file = null, address = `#${name}`, after = null, fromView = false } = {},
+    ) {
         const last = this.run;
         this.#lent = this.#refused = null;
         last?.stop();
-        this.#replay = [...steps];
+        this.#replay = [...entries];
         const run = new Run(
             name,
             {
@@ -145,8 +148,11 @@ export class Session {
         }
         if (overtaken()) return null;
         const program = asked.program ?? this.#names[0];
-        if (asked.view !== undefined && this.onView(program, asked.steps, asked.view)) return null;
-        return this.start(program, { steps: asked.steps, address: asked.steps.length === 0 ? `#${program}` : hash });
+        if (asked.view !== undefined && this.onView(program, asked.entries, asked.view)) return null;
+        return this.start(program, {
+            entries: asked.entries,
+            address: asked.entries.length === 0 ? `#${program}` : hash,
+        });
     }
 
     // The fragment that gives the run's dialogue again; null, with what it
@@ -163,10 +169,10 @@ export class Session {
             return null;
         }
         const { link } = await import("./link.js");
-        return link(run.name, run.typed.steps);
+        return link(run.name, run.typed.entries);
     }
 
-    // A read waits: the next step given again is typed, where there is one;
+    // A read waits: the next entry given again is typed, where there is one;
     // otherwise the person types, once the screen shows all that the
     // program wrote.
     #waits(run) {

@@ -9,7 +9,7 @@
 // transcript shows the dialogue as it stood at the step shown (Back
 // across a read shows it as it was, and asks for nothing again). Closed,
 // the page runs the console program again, with the lines typed so far
-// given again as a link's steps are. Where the input needs more room than
+// given again as a link's entries are. Where the input needs more room than
 // the textbook program has, the view stops following, and hands the lines
 // typed to the console program at once, which goes on as it would have;
 // Back or Restart then take the console back.
@@ -25,11 +25,11 @@
 // view-questions.js and view-elements.js; link.js for Copy link; a
 // console (console.js), whose keys the view takes (as a Keys owner), and
 // a session (session.js) to lend the console to the view and take it
-// back; steps.js for the keys of the lines typed; files.js for the
+// back; entries.js for the keys of the lines typed; files.js for the
 // textbook program, its source and view.css, its style.
 import { file, styleSheet } from "./files.js";
 import { NOTHING } from "./line-discipline.js";
-import { END, ENTER, INTERRUPT, keyOf, step as stepOf, textOf } from "./steps.js";
+import { END, ENTER, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
@@ -59,7 +59,7 @@ export class View {
     #shown = null; // the state shown
     #opening = 0;
     #busy = 0; // lines given whose state is not yet shown
-    #queued = []; // the steps of a link still to be typed, as the program waits
+    #queued = []; // the entries of a link still to be typed, as the program waits
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
     /** @type {import("./console.js").Keys} */
@@ -102,23 +102,23 @@ export class View {
         return this.#name !== null;
     }
 
-    // The lines typed so far, as a link's steps.
-    get steps() {
-        return [...this.#given.map(({ text, key }) => stepOf(text, key)), ...this.#queued];
+    // The lines typed so far, as a link's entries.
+    get entries() {
+        return [...this.#given.map(({ text, key }) => entry(text, key)), ...this.#queued];
     }
 
     // The fragment that Copy link copies: the program, the lines typed in
     // the view and the step shown, as link.js writes them.
     async link() {
         const { link } = await import("./link.js");
-        return link(this.#name, this.steps, this.#shown.step);
+        return link(this.#name, this.entries, this.#shown.step);
     }
 
     // Opens the view on `name`, from its first statement, or at the step
-    // `at`, with the `steps` of a link typed at its reads as they wait
+    // `at`, with the `entries` of a link typed at its reads as they wait
     // (on the way there, and after, as it is stepped on); gives the
     // state, or null when another show overtook this one.
-    async show(name, { steps = [], at = null } = {}) {
+    async show(name, { entries = [], at = null } = {}) {
         const mine = ++this.#opening;
         const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet("view.css")]);
         const tracer = await Tracer.start(module, "");
@@ -136,12 +136,12 @@ export class View {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
         });
         this.#render(tracer.state);
-        this.#queued = steps.filter((step) => keyOf(step) !== INTERRUPT); // (the view stops nothing)
+        this.#queued = entries.filter((given) => keyOf(given) !== INTERRUPT); // (the view stops nothing)
         if (at !== null) await this.#replay(tracer, at);
         return this.#tracer === tracer ? this.state() : null;
     }
 
-    // Steps on to the step `at`, typing the link's steps at the reads
+    // Steps on to the step `at`, typing the link's entries at the reads
     // that wait.
     async #replay(tracer, at) {
         for (let state = tracer.state; tracer === this.#tracer && state.step < at && !state.ended;) {
@@ -162,12 +162,12 @@ export class View {
     // the lines typed in the view given again.
     close(quietly = false) {
         if (this.#name === null) return;
-        const [name, steps, handed] = [this.#name, this.steps, this.#handed];
+        const [name, entries, handed] = [this.#name, this.entries, this.#handed];
         this.#opening++;
         this.#name = this.#tracer = this.#shown = this.#pending = null;
         this.#drawn.close();
         if (!quietly && !handed)
-            this.#session.start(name, { steps, after: `${name}'s textbook program was followed in the view` });
+            this.#session.start(name, { entries, after: `${name}'s textbook program was followed in the view` });
     }
 
     // Step, Back, Continue or Restart, from a button or a key.
@@ -308,7 +308,7 @@ export class View {
     // following): the view takes it back, and follows the textbook program
     // again to the step `at`, the lines typed given again on the way.
     #takeBack(at) {
-        return this.show(this.#name, { steps: this.steps, at: Math.max(1, at) });
+        return this.show(this.#name, { entries: this.entries, at: Math.max(1, at) });
     }
 
     // The view has stopped following: the console program is given the
@@ -317,7 +317,7 @@ export class View {
         if (this.#handed) return;
         this.#handed = true;
         this.#session.start(this.#name, {
-            steps: this.steps,
+            entries: this.entries,
             after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
             fromView: true,
         });

@@ -4,8 +4,8 @@
 // one that would inflate without end refused having taken a few slices,
 // forms at the bound's edge, and forms of each length across the edges
 // of the slices; and, with fast-check (from the folder that
-// DIALOGUES_NODE_MODULES names), that any steps the bound holds come
-// back from their link unchanged, and that no fragment reads as steps
+// DIALOGUES_NODE_MODULES names), that any entries the bound holds come
+// back from their link unchanged, and that no fragment reads as entries
 // that the bound would refuse. The programs' names are those of the
 // top-level programs.json.
 import assert from "node:assert/strict";
@@ -17,21 +17,21 @@ import { constants, deflateRawSync } from "node:zlib";
 
 import { holdsMore, named } from "../../web/fragment.js";
 import { READABLE, DEFLATE_SLICE_BYTES, link, parse, readable } from "../../web/link.js";
-import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "../../web/steps.js";
+import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "../../web/entries.js";
 
 const fc = createRequire(path.join(process.env.DIALOGUES_NODE_MODULES, "resolve"))("fast-check");
 const PROGRAMS = JSON.parse(readFileSync(new URL("../../programs.json", import.meta.url), "utf8")).map((p) => p.name);
-const total = (steps) => steps.reduce((sum, step) => sum + bytesOf(step), 0);
+const total = (entries) => entries.reduce((sum, entry) => sum + bytesOf(entry), 0);
 
-// Steps of one line each, filling the bound to the byte.
+// Entries of one line each, filling the bound to the byte.
 const whole = (() => {
-    const steps = Array.from({ length: MOST / 1024 - 1 }, (_, i) => `${String(i).padStart(1023, "7")}\n`);
-    steps.push(`${"x".repeat(1022)}\x04`, "\x04");
-    return steps;
+    const entries = Array.from({ length: MOST / 1024 - 1 }, (_, i) => `${String(i).padStart(1023, "7")}\n`);
+    entries.push(`${"x".repeat(1022)}\x04`, "\x04");
+    return entries;
 })();
 
 const CASES = [
-    // name, program, steps, the fragment (or a pattern of it)
+    // name, program, entries, the fragment (or a pattern of it)
     ["no input", "findkey", [], "#findkey"],
     ["findkey 3, 7, 45, 9", "findkey", ["3\n", "7\n", "45\n", "9\n"], "#findkey:3/7/45/9/"],
     ["one line", "spaceamp", ["a b c\n"], "#spaceamp:a+b+c/"],
@@ -53,13 +53,13 @@ const CASES = [
     ["the whole bound", "findkey", whole, /^#findkey=[A-Za-z0-9_-]+$/],
 ];
 
-for (const [name, program, steps, form] of CASES) {
+for (const [name, program, entries, form] of CASES) {
     test(`a link: ${name}`, async () => {
-        const made = await link(program, steps);
+        const made = await link(program, entries);
         if (form instanceof RegExp) assert.match(made, form);
         else assert.equal(made, form);
         assert.equal(named(made), program);
-        assert.deepEqual(await parse(made, PROGRAMS), { program, steps });
+        assert.deepEqual(await parse(made, PROGRAMS), { program, entries });
     });
 }
 
@@ -67,25 +67,25 @@ test("the whole bound fills it to the byte", () => assert.equal(total(whole), MO
 
 // The view of the program at a step: @ and its number after the last key.
 const VIEWS = [
-    // name, program, steps, step, the fragment (or a pattern of it)
+    // name, program, entries, the view's step, the fragment (or a pattern of it)
     ["findkey 3, 7, 45, 9 at step 12", "findkey", ["3\n", "7\n", "45\n", "9\n"], 12, "#findkey:3/7/45/9/@12"],
     ["no input, at the first step", "charsum", [], 1, "#charsum:@1"],
-    ["a last step ended by Ctrl-D", "spaceamp", ["a b\x04", "\x04"], 7, "#spaceamp:a+b!!@7"],
-    ["a step whose text is an @ and a number", "spaceamp", ["@12\n"], 3, "#spaceamp:@12/@3"],
+    ["a last entry ended by Ctrl-D", "spaceamp", ["a b\x04", "\x04"], 7, "#spaceamp:a+b!!@7"],
+    ["an entry whose text is an @ and a number", "spaceamp", ["@12\n"], 3, "#spaceamp:@12/@3"],
     ["a compact form", "spaceamp", [`${"a".repeat(READABLE)}\n`], 40, /^#spaceamp=[A-Za-z0-9_-]+@40$/],
 ];
-for (const [name, program, steps, view, form] of VIEWS) {
+for (const [name, program, entries, view, form] of VIEWS) {
     test(`a link to the view: ${name}`, async () => {
-        const made = await link(program, steps, view);
+        const made = await link(program, entries, view);
         if (form instanceof RegExp) assert.match(made, form);
         else assert.equal(made, form);
         assert.equal(named(made), program);
-        assert.deepEqual(await parse(made, PROGRAMS), { program, steps, view });
+        assert.deepEqual(await parse(made, PROGRAMS), { program, entries, view });
     });
 }
 
-test("an @ that is a step's text, not the view's step, is read as before", async () => {
-    assert.deepEqual(await parse("#spaceamp:@12/", PROGRAMS), { program: "spaceamp", steps: ["@12\n"] });
+test("an @ that is an entry's text, not the view's step, is read as before", async () => {
+    assert.deepEqual(await parse("#spaceamp:@12/", PROGRAMS), { program: "spaceamp", entries: ["@12\n"] });
     await assert.rejects(parse("#findkey:3@12", PROGRAMS), /cut short: its last line, "3@12", has no key/);
     await assert.rejects(parse("#findkey:3/@0", PROGRAMS), /cut short/);
 });
@@ -104,7 +104,7 @@ const refusal = (hash) => parse(hash, PROGRAMS).catch((error) => error);
 // form holds them; with what is said of each, whole.
 const BAD = [
     // name, fragment, what is said
-    ["cut short in a step", "#findkey:3/7/4", 'it is cut short: its last line, "4", has no key'],
+    ["cut short in an entry", "#findkey:3/7/4", 'it is cut short: its last line, "4", has no key'],
     [
         "cut short in a long line, its end quoted",
         `#findkey:3/${"1234567890".repeat(3)}`,
@@ -129,7 +129,7 @@ const BAD = [
     ],
     ["a lone continuation byte", "#spaceamp:%C3%A9%82%41/", 'it has "%82", bytes that are not UTF-8 text'],
     [
-        "a newline inside a step",
+        "a newline inside an entry",
         "#spaceamp:a%0Ab/",
         'it has "%0A", a line break, inside a line: a line ends with / for Enter instead',
     ],
@@ -148,7 +148,7 @@ const BAD = [
         compact("spaceamp", "a\rb/"),
         "it has U+000D, a line break, inside a line: a line ends with / for Enter instead",
     ],
-    ["a step after Ctrl-C", "#findkey:1~2/", 'it has "2/" after its ~ (Ctrl-C), which must come last'],
+    ["an entry after Ctrl-C", "#findkey:1~2/", 'it has "2/" after its ~ (Ctrl-C), which must come last'],
     ["text after Ctrl-C with no key", "#findkey:1~2", 'it has "2" after its ~ (Ctrl-C), which must come last'],
     ["a space as it is", "#findkey:3 7/", `${SAID('" "')}+`],
     ["a character that the form has not", "#spaceamp:a=b/", `${SAID('"="')}%3D`],
@@ -257,9 +257,9 @@ test("a compact form cut short, and one over the bound, are not read", async () 
 });
 
 test("the fragment of today's page, and none", async () => {
-    assert.deepEqual(await parse("#spaceamp", PROGRAMS), { program: "spaceamp", steps: [] });
-    assert.deepEqual(await parse("", PROGRAMS), { program: null, steps: [] });
-    assert.deepEqual(await parse("#", PROGRAMS), { program: null, steps: [] });
+    assert.deepEqual(await parse("#spaceamp", PROGRAMS), { program: "spaceamp", entries: [] });
+    assert.deepEqual(await parse("", PROGRAMS), { program: null, entries: [] });
+    assert.deepEqual(await parse("#", PROGRAMS), { program: null, entries: [] });
     assert.equal(named("#evenloop=xyz"), "evenloop");
     assert.equal(named("#nothing here"), "");
     assert.equal(named("##findkey"), "");
@@ -363,7 +363,7 @@ test("a form that inflates without end is refused wherever it starts to, across 
 // Texts around the most that a compact form may inflate to: three times
 // the bound, which no readable form that the bound holds reaches.
 const AT_LIMIT = [
-    // name, text, the steps or what is said
+    // name, text, the entries or what is said
     ["the longest readable form that the bound holds", `${"%7E".repeat(MOST - 1)}/`, [`${"~".repeat(MOST - 1)}\n`]],
     ["a character short of the most", `${"%7E".repeat(MOST - 1)}a/`, OVER],
     ["the most", `${"%7E".repeat(MOST - 1)}ab/`, OVER],
@@ -381,7 +381,7 @@ test("compact forms just under, at and over the most that one may inflate to, co
             const got = await refusal(fragmentOf("spaceamp", deflated));
             const how = `${name}, ${stored ? "stored" : "compressed"}`;
             if (typeof wanted === "string") assert.equal(got.message, wanted, how);
-            else assert.deepEqual(got, { program: "spaceamp", steps: wanted }, how);
+            else assert.deepEqual(got, { program: "spaceamp", entries: wanted }, how);
         }
     }
 });
@@ -391,10 +391,10 @@ test("compact forms of every length across the edges of the first two slices, wh
     for (const edge of [DEFLATE_SLICE_BYTES, 2 * DEFLATE_SLICE_BYTES]) {
         for (let size = edge - 3; size <= edge + 3; size++) {
             // A stored block of `size` bytes in all: its text, then its key.
-            const steps = [`${"b".repeat(size - 6)}\n`];
-            const hash = fragmentOf("spaceamp", storedBlock(readable(steps)));
+            const entries = [`${"b".repeat(size - 6)}\n`];
+            const hash = fragmentOf("spaceamp", storedBlock(readable(entries)));
             assert.equal(hash.length - "#spaceamp=".length, Math.ceil((size * 4) / 3));
-            assert.deepEqual(await parse(hash, PROGRAMS), { program: "spaceamp", steps }, `${size} bytes`);
+            assert.deepEqual(await parse(hash, PROGRAMS), { program: "spaceamp", entries }, `${size} bytes`);
         }
         for (let cut = -3; cut <= 3; cut++) {
             const whole = fragmentOf("spaceamp", storedBlock(readable([`${"b".repeat(edge)}\n`])));
@@ -409,17 +409,17 @@ test("compact forms of every length across the edges of the first two slices, wh
 });
 
 test("the longest readable form that the bound holds comes back from its compact form", async () => {
-    const steps = [`${"~".repeat(MOST - 1)}\n`];
-    assert.equal(readable(steps).length, 3 * MOST - 2);
-    assert.deepEqual(await parse(await link("spaceamp", steps), PROGRAMS), { program: "spaceamp", steps });
+    const entries = [`${"~".repeat(MOST - 1)}\n`];
+    assert.equal(readable(entries).length, 3 * MOST - 2);
+    assert.deepEqual(await parse(await link("spaceamp", entries), PROGRAMS), { program: "spaceamp", entries });
 });
 
 test("compact forms of every length of padding, and a long form that does not compress", async () => {
     for (let extra = 0; extra < 6; extra++) {
-        const steps = [`${"ab".repeat(READABLE)}${"c".repeat(extra)}\n`];
-        const made = await link("spaceamp", steps);
+        const entries = [`${"ab".repeat(READABLE)}${"c".repeat(extra)}\n`];
+        const made = await link("spaceamp", entries);
         assert.match(made, /^#spaceamp=[A-Za-z0-9_-]+$/);
-        assert.deepEqual(await parse(made, PROGRAMS), { program: "spaceamp", steps });
+        assert.deepEqual(await parse(made, PROGRAMS), { program: "spaceamp", entries });
     }
     // Letters at random: their compact form would be no shorter.
     let x = 1;
@@ -430,12 +430,12 @@ test("compact forms of every length of padding, and a long form that does not co
     assert.equal(await link("spaceamp", [`${letters}\n`]), `#spaceamp:${letters}/`);
 });
 
-// Steps as the page makes them: text without a newline (lone surrogates
+// Entries as the page makes them: text without a newline (lone surrogates
 // are not text: the page sends the program UTF-8), each ended by Enter
 // or Ctrl-D, perhaps the last by Ctrl-C.
 const one = (unit) => fc.string({ unit, minLength: 1, maxLength: 1 });
 // Also characters that decoders, or the text's direction, treat apart:
-// marks of byte order (one or more, at a step's start or not), the
+// marks of byte order (one or more, at an entry's start or not), the
 // replacement character and noncharacters, controls of direction, and
 // characters beyond the 16 bits.
 const SPECIAL = [
@@ -472,36 +472,38 @@ const stepsArb = fc
         fc.array(fc.tuple(text, fc.constantFrom("\n", "\x04")).map(([t, k]) => t + k)),
         fc.option(text.map((t) => `${t}\x03`)),
     )
-    .map(([steps, stop]) => (stop === null ? steps : [...steps, stop]))
-    .filter((steps) => total(steps) <= MOST);
+    .map(([entries, stop]) => (stop === null ? entries : [...entries, stop]))
+    .filter((entries) => total(entries) <= MOST);
 
-test("any steps that the bound holds come back from their link unchanged", async () => {
+test("any entries that the bound holds come back from their link unchanged", async () => {
     await fc.assert(
-        fc.asyncProperty(fc.constantFrom(...PROGRAMS), stepsArb, async (program, steps) => {
-            assert.deepEqual(await parse(await link(program, steps), PROGRAMS), { program, steps });
+        fc.asyncProperty(fc.constantFrom(...PROGRAMS), stepsArb, async (program, entries) => {
+            assert.deepEqual(await parse(await link(program, entries), PROGRAMS), { program, entries });
         }),
         { numRuns: 300 },
     );
 });
 
-test("no fragment reads as steps beyond the bound", async () => {
+test("no fragment reads as entries beyond the bound", async () => {
     const fragment = fc.oneof(
         fc
             .string({ unit: fc.constantFrom("a", "/", "!", "~", "+", "%", "4", "1", "C", "0", "x") })
             .map((s) => `#findkey:${s}`),
         fc.base64String().map((s) => `#findkey=${s.replace(/\+/g, "-").replace(/\//g, "_").replace(/=/g, "")}`),
-        fc.tuple(stepsArb, fc.nat(2000)).map(([steps, extra]) => `#findkey:${readable(steps)}${"9".repeat(extra)}/`),
+        fc
+            .tuple(stepsArb, fc.nat(2000))
+            .map(([entries, extra]) => `#findkey:${readable(entries)}${"9".repeat(extra)}/`),
     );
     await fc.assert(
         fc.asyncProperty(fragment, async (hash) => {
             const got = await parse(hash, PROGRAMS).catch((error) => error);
             if (got instanceof Error) return;
-            assert.ok(total(got.steps) <= MOST, `${total(got.steps)} bytes`);
+            assert.ok(total(got.entries) <= MOST, `${total(got.entries)} bytes`);
             assert.ok(
-                got.steps.every(
-                    (step) => !/[\r\n]/.test(textOf(step)) && [ENTER, END, INTERRUPT].includes(keyOf(step)),
+                got.entries.every(
+                    (entry) => !/[\r\n]/.test(textOf(entry)) && [ENTER, END, INTERRUPT].includes(keyOf(entry)),
                 ),
-                "steps as the page makes them",
+                "entries as the page makes them",
             );
         }),
         { numRuns: 500 },

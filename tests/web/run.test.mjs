@@ -8,7 +8,7 @@ import path from "node:path";
 import { test } from "node:test";
 
 import { FileInput, PART } from "../../web/file-input.js";
-import { MOST } from "../../web/steps.js";
+import { MOST } from "../../web/entries.js";
 import { Run } from "../../web/run.js";
 
 const page = process.env.DIALOGUES_PAGE;
@@ -23,7 +23,7 @@ const program = (name) =>
 // newline is Enter; one ended by "\x04" is Ctrl-D (handed over without a
 // newline, or the end of input). Gives the exit status, what was written
 // to each stream, how many times a read waited and how many times one
-// went on, and the steps that the run kept.
+// went on, and the entries that the run kept.
 async function converse(name, ahead, turns = [], screen = {}) {
     const written = { 1: "", 2: "" };
     let waits = 0;
@@ -165,20 +165,20 @@ test("how a run ended, in words", async () => {
     assert.equal(ended.run.summary, "charsum ended with exit status 0");
 });
 
-test("the steps given are kept, with their keys, up to the bound, and each is echoed", async () => {
+test("the entries given are kept, with their keys, up to the bound, and each is echoed", async () => {
     const { run, sent } = await converse("findkey", ["2\n"], ["7\n", "\x04"]);
-    assert.deepEqual({ ...run.typed }, { steps: ["2\n", "7\n", "\x04"], bytes: 5, whole: true });
-    assert.deepEqual(sent, run.typed.steps);
+    assert.deepEqual({ ...run.typed }, { entries: ["2\n", "7\n", "\x04"], bytes: 5, whole: true });
+    assert.deepEqual(sent, run.typed.entries);
     const stopped = await converse("findkey", ["1\n"], []);
-    assert.deepEqual(stopped.run.typed.steps, ["1\n", "\x03"], "a Ctrl-C ends them");
-    assert.deepEqual(stopped.sent, stopped.run.typed.steps);
+    assert.deepEqual(stopped.run.typed.entries, ["1\n", "\x03"], "a Ctrl-C ends them");
+    assert.deepEqual(stopped.sent, stopped.run.typed.entries);
     // 70 lines of a kilobyte, each read as it comes: more than the bound.
     const { run: long } = await converse(
         "findkey",
         ["70\n"],
         Array.from({ length: 70 }, () => `${" ".repeat(999)}1\n`),
     );
-    assert.equal(long.typed.steps.length, 1 + 65, "the count and the lines that fit");
+    assert.equal(long.typed.entries.length, 1 + 65, "the count and the lines that fit");
     // To the byte: a run given the bound exactly keeps it all.
     const { run: full } = await converse("spaceamp", [], [`${"y".repeat(MOST - 1)}\n`]);
     assert.deepEqual([full.typed.bytes, full.typed.whole], [MOST, true]);
@@ -200,14 +200,14 @@ test("the keys give nothing to a run that reads a file, nor to one that has ende
     );
 });
 
-test("a dialogue's steps typed again, each as a read waits, give what typing them gave", async () => {
-    const steps = ["3\n", "7 45\n", "9\x04", "\x04"];
-    const typed = await converse("findkey", [], [...steps]);
+test("a dialogue's entries typed again, each as a read waits, give what typing them gave", async () => {
+    const entries = ["3\n", "7 45\n", "9\x04", "\x04"];
+    const typed = await converse("findkey", [], [...entries]);
     const screen = { write: () => {}, resumes: () => {}, sent: () => {} };
     const run = new Run("findkey", { ...screen, waits: () => run.type(replay.shift() ?? "\x03") });
-    const replay = [...steps];
+    const replay = [...entries];
     await run.start(program("findkey"));
-    assert.deepEqual([new TextDecoder().decode(run.stdout.tail()), run.typed.steps], [typed.stdout, steps]);
+    assert.deepEqual([new TextDecoder().decode(run.stdout.tail()), run.typed.entries], [typed.stdout, entries]);
     assert.equal(run.outcome.status, 0);
 });
 
@@ -289,10 +289,10 @@ test("the keys' calls: what is held, Ctrl-U, Enter with the input full, and noth
     assert.equal(run.enter(), null, "the input is full");
     assert.equal(run.typed.whole, true, "what was refused is not kept");
     assert.deepEqual(
-        run.typed.steps.map((step) => step.length),
+        run.typed.entries.map((entry) => entry.length),
         [1, MOST - 1],
     );
     const { run: ended } = await converse("findkey", ["0\n"]);
     ended.interrupt();
-    assert.deepEqual(ended.typed.steps, ["0\n"], "no Ctrl-C kept once it has ended");
+    assert.deepEqual(ended.typed.entries, ["0\n"], "no Ctrl-C kept once it has ended");
 });
