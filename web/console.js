@@ -16,9 +16,9 @@
 // names its element); transcript.js, announcer.js, history.js; a run as
 // run.js makes it, for the keys to act on; entries.js for the keys.
 import { Announcer } from "./announcer.js";
+import { END, INTERRUPT } from "./entries.js";
 import { History } from "./history.js";
 import { sharedEnds } from "./line-discipline.js";
-import { END, INTERRUPT } from "./entries.js";
 import { nearEnd, Transcript } from "./transcript.js";
 
 /**

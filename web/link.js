@@ -28,9 +28,9 @@
 // Relies on: entries.js for the entries, their keys and their bound,
 // fragment.js for the fragment's parts, quote.js to quote what is wrong;
 // the platform's CompressionStream and DecompressionStream.
+import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "./entries.js";
 import { FRAGMENT } from "./fragment.js";
 import { quoted } from "./quote.js";
-import { END, ENTER, INTERRUPT, MOST, bytesOf, keyOf, textOf } from "./entries.js";
 
 // The longest readable form kept as it is: a longer one is compressed,
 // where that makes it shorter.

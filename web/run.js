@@ -9,9 +9,9 @@
 // Relies on: wasi.js to run the program, line-discipline.js for what a
 // read gets of the lines typed, output-record.js for what is kept of the
 // output, entries.js for the entries and their record.
+import { END, ENTER, EntryRecord, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { OutputRecord } from "./output-record.js";
-import { END, ENTER, EntryRecord, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { run } from "./wasi.js";
 
 /**

@@ -27,9 +27,9 @@
 // a session (session.js) to lend the console to the view and take it
 // back; entries.js for the keys of the lines typed; files.js for the
 // textbook program, its source and view.css, its style.
+import { END, ENTER, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { file, styleSheet } from "./files.js";
 import { NOTHING } from "./line-discipline.js";
-import { END, ENTER, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
