@@ -120,8 +120,9 @@ export function status(program, state) {
 
 // What the live region says of the step from `before` (null: nothing
 // shown before) to `state`, `changes` being what shown() gave: where it
-// is, what changed, the last test, what it wrote and whether it waits;
-// null where `state` is where `before` was.
+// is, what changed, the last test, what it wrote (as it wrote it, but for
+// newlines at its ends) and whether it waits; null where `state` is where
+// `before` was.
 export function stepWords(program, state, before, changes) {
     if (before?.step === state.step && before?.waiting === state.waiting) return null;
     const where = state.ended ? status(program, state) : `line ${state.line}`;
@@ -132,7 +133,7 @@ export function stepWords(program, state, before, changes) {
     const parts = [
         changes.join(", "),
         tested(state),
-        wrote && `it wrote "${wrote.trim()}"`,
+        wrote && `it wrote "${wrote.replace(/^\n+|\n+$/g, "")}"`,
         state.waiting && "it waits for input",
     ];
     return `${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`;

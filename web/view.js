@@ -205,15 +205,21 @@ export class View {
     }
 
     // The answer to the question asked (null: none), said right or not;
-    // then the step is shown.
+    // then the step is shown, with the verdict beside it until the next
+    // step. An empty answer is none: the question is asked again.
     #answered(answer) {
         const pending = this.#pending;
         if (pending === null) return;
+        if (answer !== null && answer.trim() === "") {
+            this.#drawn.ask(pending.words);
+            this.#drawn.say(`No answer yet. ${pending.words}`);
+            return;
+        }
         this.#pending = null;
         this.#drawn.ask(null);
         const words = verdict(pending, answer);
-        this.#drawn.verdict = words;
         this.#render(pending.state);
+        this.#drawn.verdict = words;
         this.#drawn.say(`${words} ${this.#drawn.said}`);
         if (answer !== null) this.#terminal.focus();
     }
@@ -288,6 +294,7 @@ export class View {
     #render(state) {
         const before = this.#shown;
         this.#shown = state;
+        if (before !== state) this.#drawn.verdict = ""; // (a verdict is the step's that asked)
         const { rows, changes } = shown(state, before);
         const test = tested(state);
         this.#drawn.draw({

@@ -223,7 +223,21 @@ describe("what the live region says of a step", () => {
             state({ step: 4, line: 10, output: bytes("enter the size ") }),
             state({ step: 3, line: 9, output: bytes("") }),
             [],
-            'line 10: it wrote "enter the size"',
+            'line 10: it wrote "enter the size "',
+        ],
+        [
+            "what it wrote, its leading space kept",
+            state({ step: 4, line: 7, output: bytes(" sum= 99") }),
+            state({ step: 3, line: 6, output: bytes("") }),
+            [],
+            'line 7: it wrote " sum= 99"',
+        ],
+        [
+            "what it wrote, without the newlines at its ends",
+            state({ step: 4, line: 12, output: bytes("\n2\n") }),
+            state({ step: 3, line: 11, output: bytes("") }),
+            [],
+            'line 12: it wrote "2"',
         ],
         [
             "the end, in the status's words",

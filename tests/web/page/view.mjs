@@ -2,10 +2,10 @@
 // program's dialogue typed at its reads and stepped to its end writes
 // what the console program writes, and the console shows the dialogue;
 // findkey's lines and values at its steps, the transcript as it stood
-// at a step gone back to, Back then Step, the keys, the source shown as
-// the file is, what the live region says, the console program run again
-// with the lines typed once the view closes, and no accessibility
-// violation at the desktop's size and at 320 px.
+// at a step gone back to, Back then Step, the keys, Ask me first, the
+// source shown as the file is, what the live region says, the console
+// program run again with the lines typed once the view closes, and no
+// accessibility violation at the desktop's size and at 320 px.
 //
 // Relies on: driver.mjs, opened by page.test.mjs, which runs this.
 import assert from "node:assert/strict";
@@ -291,6 +291,34 @@ export default function () {
             assert.equal((await view()).verdict, "Right: line 26 runs next.");
             assert.deepEqual(await violations(), [], "with a verdict shown");
             await page.click("#view-ask");
+            await close();
+        });
+
+        test("Ask me first: an empty answer asks again, and a verdict shows only on the step that asked", async () => {
+            await open("findkey");
+            await page.click("#view-ask");
+            const stepButton = "#view [aria-keyshortcuts=F10]";
+            await page.click(stepButton);
+            await page.waitFor(() => window.dialogues.view().question !== null);
+            await page.click("#view-answer");
+            await page.press("Enter");
+            await page.waitFor(() => window.dialogues.view().said.startsWith("No answer yet."));
+            let state = await view();
+            assert.deepEqual(
+                [state.question, state.step, state.verdict],
+                ["What will count hold after line 8?", 1, ""],
+                "asked again, the step not shown",
+            );
+            await page.type("5");
+            await page.press("Enter");
+            await page.waitFor(() => window.dialogues.view().step === 2);
+            assert.equal((await view()).verdict, "Right: count is 5.");
+            // A step that asks nothing: no verdict beside it.
+            await page.click("#view-ask");
+            await page.click(stepButton);
+            await page.waitFor(() => window.dialogues.view().step === 3);
+            state = await view();
+            assert.deepEqual([state.question, state.verdict], [null, ""]);
             await close();
         });
 
