@@ -253,12 +253,18 @@ export default function () {
             await close();
         });
 
-        test("Ask me first asks what a step will do, says whether the answer was right, then shows it", async () => {
+        // findkey's view opened, Ask me first ticked and Step pressed: the
+        // first question asked.
+        const stepButton = "#view [aria-keyshortcuts=F10]";
+        const askedFirst = async () => {
             await open("findkey");
             await page.click("#view-ask");
-            const stepButton = "#view [aria-keyshortcuts=F10]";
             await page.click(stepButton);
             await page.waitFor(() => window.dialogues.view().question !== null);
+        };
+
+        test("Ask me first asks what a step will do, says whether the answer was right, then shows it", async () => {
+            await askedFirst();
             let state = await view();
             assert.equal(state.question, "What will count hold after line 8?");
             assert.equal(state.step, 1, "the step is not shown before the answer");
@@ -295,11 +301,7 @@ export default function () {
         });
 
         test("Ask me first: an empty answer asks again, and a verdict shows only on the step that asked", async () => {
-            await open("findkey");
-            await page.click("#view-ask");
-            const stepButton = "#view [aria-keyshortcuts=F10]";
-            await page.click(stepButton);
-            await page.waitFor(() => window.dialogues.view().question !== null);
+            await askedFirst();
             await page.click("#view-answer");
             await page.press("Enter");
             await page.waitFor(() => window.dialogues.view().said.startsWith("No answer yet."));
