@@ -61,7 +61,7 @@ session.onStart = (run, address, fromView) => {
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
     if (fromView) return; // (the view stopped following, and the console program goes on)
-    if (view?.open) closeView(true); // (another run took the console from the view)
+    if (view?.open) view.close(true); // (another run took the console from the view)
 };
 // What only the buttons need, loaded once the first prompt shows (so that
 // nothing of it comes before), and then at hand when a button is pressed.
@@ -112,30 +112,25 @@ let view = null; // once loaded
 let loadingView = null;
 const loadView = () =>
     (loadingView ??= import("./view.js").then(({ View }) => {
-        view = new View(terminal, session, byId("run"));
+        view = new View(terminal, session, byId("run"), (open) => {
+            body.classList.toggle("viewing", open);
+            toggle.setAttribute("aria-expanded", String(open));
+        });
         toggle.setAttribute("aria-controls", "view");
         return view;
     }));
-// Closes the view; unless `quietly`, the console program runs again (View.close).
-function closeView(quietly = false) {
-    body.classList.remove("viewing");
-    toggle.setAttribute("aria-expanded", "false");
-    view.close(quietly);
-}
 // Opens the view on `name`, the `entries` of a link given at its reads up
 // to the step `at`, when given.
 async function openView(name, given) {
     const shown = await loadView();
     if ((await shown.show(name, given)) === null) return; // (overtaken)
     picked(name);
-    toggle.setAttribute("aria-expanded", "true");
-    body.classList.add("viewing");
     status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
 }
 toggle.addEventListener("click", async () => {
     try {
         const shown = await loadView();
-        if (shown.open) closeView();
+        if (shown.open) shown.close();
         else await openView(session.run?.name ?? names[0]);
     } catch (error) {
         loadingView = null; // (a press asks again)

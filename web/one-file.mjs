@@ -53,7 +53,7 @@ const modules = {
     "./offline.js": "",
     "./programs.js": await readFile(programs, "utf8"),
     // (All of the page is in the one file: nothing is loaded after it.)
-    "./scripts.json": "export default { first: [], afterPrompt: [], whenAsked: [] };\n",
+    "./scripts.json": "export default { afterPrompt: [] };\n",
 };
 const oneFile = {
     name: "one-file",

@@ -6,9 +6,8 @@
 # @folder@. So a page asks only for the files of the build that it was
 # opened from, even while a host swaps one build's folder for the next's
 # (where the old build's files are gone, it is refused them): it never
-# mixes two. The service worker (from sw.js.in) keeps them all
-# for use offline, in a cache named for the content of all.
-cmake_policy(VERSION 3.25)
+# mixes two. The service worker (from sw.js.in) keeps them all for use
+# offline, in a cache named for the folder and the entries.
 #
 #   cmake -Dfiles=DIR -Dpage=DIR -Dkept=A;B;... -Dmaps=A.map;... -Dentries=A;B;...
 #         -Dtemplate=sw.js.in -P publish.cmake
@@ -16,7 +15,10 @@ cmake_policy(VERSION 3.25)
 # KEPT lists every file of FILES that the page uses, MAPS the source maps
 # that go beside its scripts (kept by no worker: only a browser's tools
 # ask for them).
+cmake_policy(VERSION 3.25)
+
 set(content "")
+set(listed "")
 foreach(file IN LISTS kept)
     if(NOT file IN_LIST entries)
         file(SHA256 ${files}/${file} hash)
@@ -27,13 +29,14 @@ string(SHA256 folder "${content}")
 string(SUBSTRING ${folder} 0 16 folder)
 
 file(REMOVE_RECURSE ${page})
-set(listed "")
-set(content "")
+set(content "${folder}\n")
 foreach(file IN LISTS kept maps)
     if(file IN_LIST entries)
         file(READ ${files}/${file} text)
         string(REPLACE "@folder@" "${folder}" text "${text}")
         file(WRITE ${page}/${file} "${text}")
+        string(SHA256 hash "${text}")
+        string(APPEND content "${hash}  ${file}\n")
         set(name ${file})
     else()
         cmake_path(GET file PARENT_PATH parent)
@@ -42,11 +45,10 @@ foreach(file IN LISTS kept maps)
         set(name ${folder}/${file})
     endif()
     if(file IN_LIST kept)
-        file(SHA256 ${page}/${name} hash)
-        string(APPEND content "${hash}  ${name}\n")
         string(APPEND listed "\n    \"${name}\",")
     endif()
 endforeach()
+# (The folder's name stands for its files' content.)
 string(SHA256 build "${content}")
 string(SUBSTRING ${build} 0 16 build)
 # The page itself, under the address of its folder.

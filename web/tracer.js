@@ -103,9 +103,6 @@ const hooks = (stored) => ({
 // One run of the program, from its start to the pause `target` (and on,
 // as it is told). `stops(state)` is told each time the run pauses at the
 // target, waits for input, or ends; `failed(error)` if it cannot go on.
-// A slot that a line reads, as the State gives it.
-const slot = ({ name, index }) => ({ name, index });
-
 class Pass {
     #tracer;
     #memory = null;
@@ -120,8 +117,12 @@ class Pass {
     #held = []; // the variables' bytes as the last pause found them
     #testing = null; // the last test since the last pause
     #tested = null; // the last test of the step to the last pause
-    /** @type {Map<number, (Read & { tested: boolean })[]>} */
-    #reads = new Map(); // the slots that each line reads, as the program told
+    // The slots that each line reads, and those that its test reads, as
+    // the program told: line to [Read].
+    /** @type {Map<number, Read[]>} */
+    #reads = new Map();
+    /** @type {Map<number, Read[]>} */
+    #testReads = new Map();
 
     // Set by the tracer: told when the pass stops, or fails.
     /** @type {(state: State) => void} */
@@ -149,14 +150,15 @@ class Pass {
                     variable: (name, type, address, size, initialized) =>
                         this.#declare(this.#string(name), this.#string(type), address, size, initialized),
                     test: (line, text, held) => {
-                        const reads = this.#readsOf(line).filter((read) => read.tested);
-                        this.#testing = { line, text: this.#string(text), held: held !== 0, reads: reads.map(slot) };
+                        const reads = this.#testReads.get(line) ?? [];
+                        this.#testing = { line, text: this.#string(text), held: held !== 0, reads };
                     },
-                    reads: (line, array, index, tested) =>
-                        void this.#reads.set(line, [
-                            ...this.#readsOf(line),
-                            { name: this.#string(array), index: this.#string(index), tested: tested !== 0 },
-                        ]),
+                    reads: (line, array, index, tested) => {
+                        const read = { name: this.#string(array), index: this.#string(index) };
+                        for (const kept of tested ? [this.#reads, this.#testReads] : [this.#reads]) {
+                            kept.set(line, [...(kept.get(line) ?? []), read]);
+                        }
+                    },
                     beyond: (array, index) => this.#beyond(array, Number(index)),
                 },
                 env: hooks((address, bytes) => this.#stored(address, bytes)),
@@ -237,10 +239,6 @@ class Pass {
         else this.#variables.push(variable);
     }
 
-    #readsOf(line) {
-        return this.#reads.get(line) ?? [];
-    }
-
     #stored(address, bytes) {
         for (const { address: at, size, written } of this.#variables) {
             if (address < at + size && address + bytes > at) {
@@ -296,7 +294,7 @@ class Pass {
             status: null,
             beyond: null,
             test: this.#tested,
-            reads: this.#readsOf(this.#line).map(slot),
+            reads: this.#reads.get(this.#line) ?? [],
             variables,
             output,
             ...more,

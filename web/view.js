@@ -53,7 +53,6 @@ export class View {
     #drawn; // the view's elements (view-elements.js)
     #name = null;
     #tracer = null;
-    #lines = []; // the source's lines
     #given = []; // the lines typed: { step, at, text, key } (at: output bytes before it)
     #typing = ""; // the field's text as the view took it
     #shown = null; // the state shown
@@ -64,15 +63,18 @@ export class View {
     #handed = false; // the console has gone to the console program, the view having stopped following
     /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
+    #opened; // told whether the view shows
 
     /**
      * @param {import("./console.js").Console} terminal
      * @param {import("./session.js").Session} session
      * @param {Element} after the element that the view's elements go after
+     * @param {(open: boolean) => void} opened told as the view shows and as it closes
      */
-    constructor(terminal, session, after) {
+    constructor(terminal, session, after, opened) {
         this.#terminal = terminal;
         this.#session = session;
+        this.#opened = opened;
         this.#drawn = new ViewElements(after, { act: (act) => this.act(act), answer: (text) => this.#answered(text) });
         terminal.listen((event) => this.#drawn.key(event));
         const view = this;
@@ -126,12 +128,12 @@ export class View {
         const lent = this.#session.lend();
         this.#name = name;
         this.#tracer = tracer;
-        this.#lines = source.replace(/\n$/, "").split("\n");
         this.#given = [];
         this.#typing = "";
         this.#shown = this.#pending = null;
         this.#handed = false;
-        this.#drawn.open(this.#lines);
+        this.#drawn.open(source.replace(/\n$/, "").split("\n"));
+        this.#opened(true);
         this.#terminal.attach(this.#keys, {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
         });
@@ -166,6 +168,7 @@ export class View {
         this.#opening++;
         this.#name = this.#tracer = this.#shown = this.#pending = null;
         this.#drawn.close();
+        this.#opened(false);
         if (!quietly && !handed)
             this.#session.start(name, { entries, after: `${name}'s textbook program was followed in the view` });
     }

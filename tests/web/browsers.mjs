@@ -77,6 +77,22 @@ export async function residentMemory(root) {
     return sum;
 }
 
+// Asks `check` again and again, 20 ms apart, until it gives something but
+// undefined (one that throws has not yet), and gives that; after TIMEOUT,
+// throws an Error in the words of `failed(the last error thrown, or null)`.
+async function poll(check, failed) {
+    for (const until = Date.now() + TIMEOUT; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
+        let error = null;
+        try {
+            const got = await check();
+            if (got !== undefined) return got;
+        } catch (thrown) {
+            error = thrown;
+        }
+        if (Date.now() > until) throw new Error(failed(error));
+    }
+}
+
 // Brings the element that `selector` names into view where something else
 // covers its centre (a bar fixed along the bottom of the window, say):
 // scrolled to the middle of the window, as a person scrolls what they
@@ -95,6 +111,12 @@ function uncover(selector) {
     element.scrollIntoView({ block: "center", inline: "nearest" });
     const hit = covering();
     return hit && hit.outerHTML.slice(0, 120);
+}
+
+// Throws unless a press on `selector` in `page` reaches it (uncover).
+async function pressable(page, selector) {
+    const covered = await page.evaluate(uncover, selector);
+    if (covered !== null) throw new Error(`${selector} is covered by ${covered}`);
 }
 
 // Opens the browser `name` (chromium, firefox or webkit) from `executable`.
@@ -178,10 +200,10 @@ class PuppeteerPage {
         this.frame = null;
         this.page.goto(url, { waitUntil: "load" }).catch(() => {}); // (the wait for the load may end with the test)
         const parsed = (to) => location.href === to && document.readyState !== "loading";
-        for (const until = Date.now() + TIMEOUT; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
-            if (await this.page.evaluate(parsed, url).catch(() => false)) return;
-            if (Date.now() > until) throw new Error(`Waited ${TIMEOUT} ms for ${url} to be parsed`);
-        }
+        await poll(
+            async () => (await this.page.evaluate(parsed, url)) || undefined,
+            () => `Waited ${TIMEOUT} ms for ${url} to be parsed`,
+        );
     }
 
     reload() {
@@ -231,8 +253,7 @@ class PuppeteerPage {
     }
 
     async click(selector) {
-        const covered = await this.evaluate(uncover, selector);
-        if (covered !== null) throw new Error(`${selector} is covered by ${covered}`);
+        await pressable(this, selector);
         return this.#target.click(selector);
     }
 
@@ -344,15 +365,10 @@ class WebKit {
     async startSession() {
         // Until the driver listens: it says nothing when it does, and a
         // loaded machine may keep it from starting for seconds.
-        for (const until = Date.now() + TIMEOUT; ;) {
-            try {
-                await this.command("GET", "/status");
-                break;
-            } catch (error) {
-                if (Date.now() > until) throw error;
-                await new Promise((resolve) => setTimeout(resolve, 50));
-            }
-        }
+        await poll(
+            async () => (await this.command("GET", "/status"), true),
+            (error) => `WebKitWebDriver did not answer: ${error?.message}`,
+        );
         const { sessionId } = await this.command("POST", "/session", {
             capabilities: {
                 alwaysMatch: {
@@ -553,11 +569,13 @@ class WebKitPage {
         const [before, was] = [await this.run("GET", "/window/rect"), await area()];
         const now = await this.run("POST", "/window/rect", { width, height });
         const want = [now.width - (before.width - was[0]), now.height - (before.height - was[1])];
-        for (const until = Date.now() + TIMEOUT; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
-            const size = await area();
-            if (size[0] === want[0] && size[1] === want[1]) return size;
-            if (Date.now() > until) throw new Error(`the page is ${size.join("×")}, not ${want.join("×")}`);
-        }
+        return poll(
+            async () => {
+                const size = await area();
+                return size[0] === want[0] && size[1] === want[1] ? size : undefined;
+            },
+            () => `the page did not take the size ${want.join("×")}`,
+        );
     }
 
     // Runs a script's source in the page, as the driver runs its own: the
@@ -578,17 +596,10 @@ class WebKitPage {
 
     // (A page that is being left may not answer: that is asked again.)
     async waitFor(fn, ...args) {
-        const until = Date.now() + TIMEOUT;
-        for (; ; await new Promise((resolve) => setTimeout(resolve, 20))) {
-            let error = null;
-            try {
-                if (await this.evaluate(fn, ...args)) return;
-            } catch (thrown) {
-                error = thrown;
-            }
-            if (Date.now() > until)
-                throw new Error(`Waited ${TIMEOUT} ms for ${fn}${error ? `: ${error.message}` : ""}`);
-        }
+        await poll(
+            async () => (await this.evaluate(fn, ...args)) || undefined,
+            (error) => `Waited ${TIMEOUT} ms for ${fn}${error ? `: ${error.message}` : ""}`,
+        );
     }
 
     keys(values) {
@@ -626,8 +637,7 @@ class WebKitPage {
     }
 
     async click(selector) {
-        const covered = await this.evaluate(uncover, selector);
-        if (covered !== null) throw new Error(`${selector} is covered by ${covered}`);
+        await pressable(this, selector);
         const element = await this.run("POST", "/element", { using: "css selector", value: selector });
         await this.run("POST", `/element/${Object.values(element)[0]}/click`, {});
     }
