@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { LineDiscipline } from "../../web/line-discipline.js";
+import { LineDiscipline, sharedEnds } from "../../web/line-discipline.js";
 
 const decoder = new TextDecoder();
 
@@ -207,4 +207,17 @@ test("a read of exactly a line's length takes it whole, and the next read the ne
 
 test("Ctrl-U then Enter hands over an empty line", () => {
     assert.deepEqual(play(["abc", "Ctrl-U", "Enter"]).reads, ["\n"]);
+});
+
+test("the shared ends of an edit, never inside a character", () => {
+    const CASES = [
+        // before, after, [start, end]
+        ["abc", "abc", [3, 0]],
+        ["abc", "abxc", [2, 1]],
+        ["", "x", [0, 0]],
+        ["a\u{1F600}", "a\u{1F601}", [1, 0]],
+        ["\u{1F600}b", "\u{1F601}b", [0, 1]],
+    ];
+    for (const [before, after, ends] of CASES)
+        assert.deepEqual(sharedEnds(before, after), ends, `${before} to ${after}`);
 });

@@ -240,6 +240,13 @@ describe("what the live region says of a step", () => {
             'line 12: it wrote "2"',
         ],
         [
+            "what it wrote, its newlines between kept",
+            state({ step: 4, line: 12, output: bytes("\n\n4\n6\n\n") }),
+            state({ step: 3, line: 11, output: bytes("") }),
+            [],
+            'line 12: it wrote "4\n6"',
+        ],
+        [
             "the end, in the status's words",
             state({ step: 9, line: null, ended: true, status: 0, output: bytes("") }),
             state({ step: 8, line: 30, output: bytes("") }),
