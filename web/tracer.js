@@ -30,10 +30,13 @@
 //   ended      true once the program has ended, by itself or at an
 //              array's end
 //   status     the exit status once it has ended by itself, else null
-//   beyond     null, or { name, index, size } when the program was about
-//              to use element `index` of the array `name`, which has
-//              `size` elements (the input needs more room than the
-//              textbook program gave it): it was stopped there instead
+//   beyond     null, or { name, index, size, filled } when the input
+//              needs more room than the textbook program gave it, and the
+//              program was stopped there: about to use element `index` of
+//              the array `name`, which has `size` elements; or, `filled`
+//              true, a read on `line` had stored `index` characters in
+//              `name`, all it has room for beside the zero byte after
+//              them, and the line typed goes on
 //   test       null, or { line, text, held, reads } for the last test of an
 //              if, a for or a while that the step to this pause made: its
 //              line, its text as the file has it, whether it held, and the
@@ -56,7 +59,7 @@
  * @property {boolean} waiting
  * @property {boolean} ended
  * @property {number | null} status
- * @property {{ name: string, index: number, size: number } | null} beyond
+ * @property {{ name: string, index: number, size: number, filled: boolean } | null} beyond
  * @property {{ line: number, text: string, held: boolean, reads: Read[] } | null} test
  * @property {Read[]} reads
  * @property {{ name: string, type: string, value: number | null | (number | null)[] }[]} variables
@@ -159,7 +162,7 @@ class Pass {
                             kept.set(line, [...(kept.get(line) ?? []), read]);
                         }
                     },
-                    beyond: (array, index) => this.#beyond(array, Number(index)),
+                    beyond: (array, index, filled) => this.#beyond(array, Number(index), filled !== 0),
                 },
                 env: hooks((address, bytes) => this.#stored(address, bytes)),
             },
@@ -247,11 +250,11 @@ class Pass {
         }
     }
 
-    #beyond(array, index) {
+    #beyond(array, index, filled) {
         const variable = this.#variables.find(({ address, size }) => array >= address && array < address + size);
         this.#steps++;
         this.ended = true;
-        this.stops(this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null } }));
+        this.stops(this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null, filled } }));
         this.stop();
         return new Promise(() => {}); // never goes on: the run is stopped
     }

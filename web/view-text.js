@@ -102,16 +102,27 @@ export function shown(state, before) {
 // The last test in words ("i < count is true"), or null before any.
 export const tested = (state) => state.test && `${state.test.text} is ${state.test.held}`;
 
-// The status of the view of `program` at `state`.
+// The status of the view of `program` at `state`. Where the input needs
+// more room than the textbook program has, it says what the code did:
+// the element it was about to use, or the read that filled the array and
+// left the rest of the line.
 export function status(program, state) {
     const { beyond } = state;
     if (beyond !== null) {
+        const then =
+            `the view stops following here, and the console goes on with ${program} itself` +
+            `${beyond.filled ? ", which takes the whole line" : ""}. Back and Restart follow it again.`;
+        if (beyond.filled) {
+            return (
+                `line ${state.line} read ${beyond.index} characters into ${beyond.name}, as many as its ` +
+                `${beyond.size} chars hold with the zero byte that ends them, and the line typed goes on: ${then}`
+            );
+        }
         const type = state.variables.find(({ name }) => name === beyond.name)?.type ?? "";
         return (
             `${program}'s textbook program has room for ${beyond.size} ` +
             `${type.startsWith("char") ? "characters" : "numbers"} ` +
-            `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: the view stops following here, ` +
-            `and the console goes on with ${program} itself. Back and Restart follow it again.`
+            `in ${beyond.name}, and was about to use ${beyond.name}[${beyond.index}]: ${then}`
         );
     }
     if (state.ended) return `ended with exit status ${state.status}`;

@@ -286,7 +286,10 @@ test("every other row: the console's dialogue, or the textbook program's storage
         }
         ended++;
         // Only a count above 50 or a line above 188 characters.
-        const beyond = { findkey: { name: "a", index: 50, size: 50 }, spaceamp: { name: "s", index: 189, size: 189 } };
+        const beyond = {
+            findkey: { name: "a", index: 50, size: 50, filled: false },
+            spaceamp: { name: "s", index: 188, size: 189, filled: true },
+        };
         assert.deepEqual(state.beyond, beyond[row.program], where);
         assert.equal(state.status, null, where);
         assert.ok(row.output.startsWith(text(state.output)), `${where}: what it wrote before it stopped`);
@@ -401,7 +404,9 @@ test("where the textbook program's storage ends, it stops and says so, rather th
             assert.equal(describe(state).split(" ").slice(0, 3).join(" "), stopped, where);
             assert.deepEqual(
                 state.beyond,
-                program === "findkey" ? { name: "a", index: 50, size: 50 } : { name: "s", index: 189, size: 189 },
+                program === "findkey"
+                    ? { name: "a", index: 50, size: 50, filled: false }
+                    : { name: "s", index: 188, size: 189, filled: true },
                 where,
             );
         }

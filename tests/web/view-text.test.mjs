@@ -173,24 +173,26 @@ describe("the last test and the status", () => {
             "beyond an int array's room",
             "findkey",
             state({
-                beyond: { name: "a", size: 50, index: 50 },
+                beyond: { name: "a", size: 50, index: 50, filled: false },
                 variables: [{ name: "a", type: "int[50]", value: [] }],
             }),
             "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: the view " +
                 "stops following here, and the console goes on with findkey itself. Back and Restart follow it again.",
         ],
         [
-            "beyond a char array's room, after another variable",
+            "a read that filled a char array, after another variable",
             "spaceamp",
             state({
-                beyond: { name: "s", size: 189, index: 189 },
+                line: 13,
+                beyond: { name: "s", size: 189, index: 188, filled: true },
                 variables: [
                     { name: "i", type: "int", value: 0 },
                     { name: "s", type: "char[189]", value: [] },
                 ],
             }),
-            "spaceamp's textbook program has room for 189 characters in s, and was about to use s[189]: the view " +
-                "stops following here, and the console goes on with spaceamp itself. Back and Restart follow it again.",
+            "line 13 read 188 characters into s, as many as its 189 chars hold with the zero byte that ends them, " +
+                "and the line typed goes on: the view stops following here, and the console goes on with spaceamp " +
+                "itself, which takes the whole line. Back and Restart follow it again.",
         ],
     ];
     for (const [what, program, at, want] of CASES) test(what, () => assert.equal(status(program, at), want));

@@ -27,7 +27,7 @@ IMPORT("line") void page_line(int line);
 IMPORT("variable")
 void page_variable(const char* name, const char* type, const void* address, size_t size, int initialized);
 IMPORT("test") void page_test(int line, const char* text, int held);
-IMPORT("beyond") void page_beyond(const void* array, long long index);
+IMPORT("beyond") void page_beyond(const void* array, long long index, int filled);
 IMPORT("reads") void page_reads(int line, const char* array, const char* index, int tested);
 
 void textbook_line(int line)
@@ -48,12 +48,14 @@ int textbook_test(int line, const char* text, int held)
     return held;
 }
 
-/* The element `index` of the array at `array` is past its end: the page
-   is told, and stops the program there. */
-static void beyond(const void* array, long long index)
+/* The element `index` of the array at `array` is past its end, or
+   (`filled` 1) a read has stored `index` characters there, all that it
+   has room for, and the line goes on: the page is told, and stops the
+   program there. */
+static void beyond(const void* array, long long index, int filled)
 {
     fflush(stdout);
-    page_beyond(array, index);
+    page_beyond(array, index, filled);
     abort(); /* were it to go on, it would write past the array */
 }
 
@@ -65,7 +67,7 @@ void textbook_reads(int line, const char* array, const char* index, int tested)
 long long textbook_index(long long index, long long size, const void* array)
 {
     if (index < 0 || index >= size)
-        beyond(array, index);
+        beyond(array, index, 0);
     return index;
 }
 
@@ -161,7 +163,7 @@ char* fgets(char* restrict buffer, int size, FILE* restrict stream)
     if (used != 0 && used == size - 1 && buffer[used - 1] != '\n') {
         c = getc(stream);
         if (c != EOF && c != '\n')
-            beyond(buffer, size); /* the line's zero byte would go past the end */
+            beyond(buffer, used, 1); /* the rest of the line would be left for the next read */
         ungetc(c, stream);
     }
     return buffer;

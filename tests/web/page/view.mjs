@@ -349,7 +349,7 @@ export default function () {
             await page.evaluate((hash) => (location.hash = hash), `#findkey:${lines.join("/")}/@100000`);
             await page.waitFor(() => window.dialogues.view()?.ended === true);
             const state = await view();
-            assert.deepEqual(state.beyond, { name: "a", index: 50, size: 50 });
+            assert.deepEqual(state.beyond, { name: "a", index: 50, size: 50, filled: false });
             assert.equal(
                 state.told,
                 "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: " +
