@@ -1,7 +1,6 @@
-/* The calls of trace.h, over the page's imports; and the two reads of the
-   C library that a textbook program uses, made here as the console
-   programs read, since this file is linked ahead of the C library and so
-   takes their place:
+/* The calls of trace.h, over the page's imports; and the calls of the C
+   library that a textbook program reads and prints with, made here, since
+   this file is linked ahead of the C library and so takes their place:
    - scanf's "%d" keeps a number beyond the range of int at the nearest
      end of the range (2147483647 or -2147483648), as the console's
      findkey does; the C library's would keep only its low 32 bits, so
@@ -10,6 +9,10 @@
    - fgets, when the line goes on past the end of its buffer, tells the
      page, which shows that the line does not fit and stops the program,
      rather than show a line cut short.
+   - printf writes the same bytes as the C library's, for the few formats
+     that the programs use, without the library's whole printf (most of it
+     the formatting of floating point), which would make the program the
+     page downloads twice as big.
 
    Relies on: the "textbook" imports of web/tracer.js: line, variable,
    test, reads and beyond (the page may make the program wait in line and in
@@ -18,6 +21,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 
 #include "trace.h"
 
@@ -103,6 +107,17 @@ static int read_int(int* target)
     return 1;
 }
 
+/* Stops the program at a format that the calls here do not handle, having
+   written to standard error what `says` (which call, and what it does
+   handle), then the rest of the format. */
+_Noreturn static void unknown(const char* says, const char* format)
+{
+    fputs(says, stderr);
+    fputs(format, stderr);
+    fputc('\n', stderr);
+    abort();
+}
+
 /* scanf for the formats that the textbook programs use: "%d", white
    space (which skips white space in the input) and characters that the
    input must match. */
@@ -126,8 +141,7 @@ int scanf(const char* restrict format, ...)
             }
             done++;
         } else if (f[0] == '%' && f[1] != '%') {
-            fprintf(stderr, "scanf: the textbook programs' scanf reads %%d only, not %s\n", f);
-            abort();
+            unknown("scanf: the textbook programs' scanf reads %d only, not ", f);
         } else {
             if (f[0] == '%')
                 f++; /* "%%" matches one % */
@@ -167,4 +181,64 @@ char* fgets(char* restrict buffer, int size, FILE* restrict stream)
         ungetc(c, stream);
     }
     return buffer;
+}
+
+/* The decimal digits of `value`, with a '-' before them when it is below
+   zero, written so as to end at `end`: where they begin. */
+static char* decimal(int value, char* end)
+{
+    /* (Negated as unsigned, so that INT_MIN has its digits too.) */
+    unsigned magnitude = value < 0 ? 0u - (unsigned)value : (unsigned)value;
+    do {
+        *--end = (char)('0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (value < 0)
+        *--end = '-';
+    return end;
+}
+
+/* printf for the formats that the textbook programs use: "%d", "%s", "%c"
+   and "%%", with no flags, width or precision. What it prints goes
+   through stdout's buffer as the C library's printf does, and so is
+   written at the same points: at a newline (standard output is a
+   terminal, line buffered), at fflush, and as the program ends. Gives
+   the number of bytes printed, or -1 when a write failed. */
+int printf(const char* restrict format, ...)
+{
+    va_list values;
+    va_start(values, format);
+    int printed = 0;
+    for (const char* f = format; *f != '\0'; f++) {
+        char spelled[sizeof "-2147483648"]; /* a number's digits, or a character */
+        const char* text = f;
+        size_t length = 1;
+        if (f[0] != '%') {
+            length = strcspn(f, "%"); /* up to the next conversion */
+            f += length - 1;
+        } else if (f[1] == 'd') {
+            text = decimal(va_arg(values, int), spelled + sizeof spelled);
+            length = (size_t)(spelled + sizeof spelled - text);
+            f++;
+        } else if (f[1] == 's') {
+            text = va_arg(values, const char*);
+            length = strlen(text);
+            f++;
+        } else if (f[1] == 'c') {
+            spelled[0] = (char)va_arg(values, int);
+            text = spelled;
+            f++;
+        } else if (f[1] == '%') {
+            f++; /* one % */
+        } else {
+            unknown("printf: the textbook programs' printf prints %d, %s, %c and %% only, not ", f);
+        }
+        if (fwrite(text, 1, length, stdout) != length) {
+            va_end(values);
+            return -1;
+        }
+        printed += (int)length;
+    }
+    va_end(values);
+    return printed;
 }
