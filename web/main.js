@@ -112,9 +112,14 @@ let view = null; // once loaded
 let loadingView = null;
 const loadView = () =>
     (loadingView ??= import("./view.js").then(({ View }) => {
-        view = new View(terminal, session, byId("run"), (open) => {
-            body.classList.toggle("viewing", open);
-            toggle.setAttribute("aria-expanded", String(open));
+        view = new View(terminal, session, {
+            after: byId("run"),
+            console: box,
+            opened: (open) => {
+                body.classList.toggle("viewing", open);
+                toggle.setAttribute("aria-expanded", String(open));
+                toggle.textContent = open ? "Hide the program" : "Show the program";
+            },
         });
         toggle.setAttribute("aria-controls", "view");
         return view;

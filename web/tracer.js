@@ -254,7 +254,9 @@ class Pass {
         const variable = this.#variables.find(({ address, size }) => array >= address && array < address + size);
         this.#steps++;
         this.ended = true;
-        this.stops(this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null, filled } }));
+        this.stops(
+            this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null, filled } }),
+        );
         this.stop();
         return new Promise(() => {}); // never goes on: the run is stopped
     }

@@ -6,11 +6,23 @@
 // given, in words and marks (view-text.js makes them), and tells its owner
 // (view.js) what a person pressed.
 //
-//   const drawn = new ViewElements(after, { act: (name) => ..., answer: (text) => ... });
+// What a learner follows a step by is at a glance, with nothing for them
+// to scroll: the step buttons, the question asked, the line about to run
+// with two lines on either side of it (the source's list is at least that
+// tall, and is scrolled, within itself, to centre the line), each value,
+// the slots that the step reads or changed (an array's boxes are scrolled,
+// within their row, to show them), and the last test. On a narrow screen
+// these are a sheet along the bottom of the window, or along the top of an
+// on-screen keyboard, whose height the page's style has as --sheet. The
+// console given is kept in view (above the sheet) at each step.
+//
+//   const drawn = new ViewElements(after, console, { act: (name) => ..., answer: (text) => ... });
 //   drawn.open(lines);  drawn.draw({ line, rows, tested, status, step, ended });
 //   drawn.ask("What will count hold after line 8?");  drawn.say(words);
 //
-// Relies on: the DOM; view.css for how it looks.
+// Relies on: the DOM, and ResizeObserver; view.css for how it looks;
+// view-text.js's mark for a space.
+import { SPACE } from "./view-text.js";
 
 // The keys that step, as aria-keyshortcuts names them and as shown; `act`
 // is what the owner is told.
@@ -65,14 +77,20 @@ export class ViewElements {
     #questionLabel;
     #answer;
     #verdict;
+    #glance; // what a step is followed by (above)
+    #console;
+    #line = null; // the line marked
+    #width = 0; // the source's width when its least height was set
     #act;
 
     /**
      * @param {Element} after
+     * @param {HTMLElement} console kept in view above the sheet, on a narrow screen
      * @param {{ act: (name: string) => void, answer: (text: string) => void }} told
      */
-    constructor(after, told) {
+    constructor(after, console, told) {
         this.#act = told.act;
+        this.#console = console;
         const controls = element("div", { class: "controls", role: "group", "aria-label": "Steps" });
         for (const { act, label, keys, shown } of ACTIONS) {
             const kbd = shown.flatMap((key, i) =>
@@ -97,6 +115,7 @@ export class ViewElements {
         // Ask me first: a question before a step that changes a value or
         // jumps to another line than the next.
         this.#asking = element("input", { type: "checkbox", id: "view-ask" });
+        this.#asking.addEventListener("change", () => this.#keepConsole());
         const ask = element(
             "p",
             { class: "ask" },
@@ -104,6 +123,10 @@ export class ViewElements {
             " ",
             element("label", { for: "view-ask" }, "Ask me first: before a step, what it will do"),
         );
+        // (A press on it leaves the focus where it was, in the console's field.)
+        for (const node of [this.#asking, ask.querySelector("label")]) {
+            node.addEventListener("mousedown", (event) => event.preventDefault());
+        }
         this.#question = element("form", { class: "question", hidden: "" });
         this.#questionLabel = element("label", { for: "view-answer" });
         this.#answer = element("input", {
@@ -125,23 +148,37 @@ export class ViewElements {
             told.answer(this.#answer.value);
         });
         this.#verdict = element("p", { class: "verdict" });
-        this.#section = element(
-            "section",
-            { id: "view", "aria-labelledby": "view-heading", hidden: "" },
-            element("h2", { id: "view-heading" }, "The program"),
+        this.#glance = element(
+            "div",
+            { class: "glance" },
             controls,
-            ask,
             this.#question,
             this.#verdict,
-            this.#status,
-            this.#said,
             this.#source,
             element("h3", {}, "What it holds"),
             this.#variables,
             this.#tested,
         );
+        this.#section = element(
+            "section",
+            { id: "view", "aria-labelledby": "view-heading", hidden: "" },
+            element("h2", { id: "view-heading" }, "The program"),
+            ask,
+            this.#status,
+            this.#said,
+            this.#glance,
+        );
         after.after(this.#section);
         this.#section.addEventListener("keydown", (event) => this.key(event));
+        // The sheet's height, for the page's style; the source's least
+        // height, once its width is known.
+        new ResizeObserver(() => this.#settle()).observe(this.#glance);
+        new ResizeObserver(() => this.#settle()).observe(this.#source);
+    }
+
+    // Whether the glance is a sheet, as on a narrow screen.
+    get #narrow() {
+        return !this.#section.hidden && getComputedStyle(this.#glance).position === "fixed";
     }
 
     // A key pressed in the view, or given to it from the console: a step
@@ -158,12 +195,16 @@ export class ViewElements {
     open(lines) {
         this.#question.hidden = true;
         this.#verdict.textContent = "";
+        this.#source.style.minHeight = "";
+        this.#line = null;
+        this.#width = 0;
         this.#source.replaceChildren(...lines.map((line) => element("li", {}, line)));
         this.#section.hidden = false;
     }
 
     close() {
         this.#section.hidden = true;
+        document.documentElement.style.removeProperty("--sheet");
     }
 
     // Whether Ask me first is ticked.
@@ -175,15 +216,17 @@ export class ViewElements {
     // null: no question shows.
     ask(words) {
         this.#question.hidden = words === null;
-        if (words === null) return;
+        if (words === null) return this.#settle();
         this.#questionLabel.textContent = words;
         this.#answer.value = "";
         this.#verdict.textContent = "";
-        this.#answer.focus();
+        this.#answer.focus({ preventScroll: this.#narrow }); // (the sheet is on screen)
+        this.#settle();
     }
 
     set verdict(words) {
         this.#verdict.textContent = words;
+        this.#settle();
     }
 
     get verdict() {
@@ -207,18 +250,34 @@ export class ViewElements {
      *     status: string, rows: ReturnType<typeof import("./view-text.js").shown>["rows"] }} drawn
      */
     draw({ line, step, ended, tested, status, rows }) {
-        for (const [i, li] of [...this.#source.children].entries()) {
-            if (i + 1 === line) li.setAttribute("aria-current", "step");
-            else li.removeAttribute("aria-current");
-        }
+        this.#source.children[(this.#line ?? 0) - 1]?.removeAttribute("aria-current");
+        this.#source.children[(line ?? 0) - 1]?.setAttribute("aria-current", "step");
+        this.#line = line;
         this.#variables.replaceChildren(...rows.map(row));
         this.#tested.textContent = tested;
         this.#status.textContent = status;
         for (const act of ["step", "continue"]) this.#buttons[act].disabled = ended;
         this.#buttons.back.disabled = step <= 1;
-        // (Read after every change is made: the page is laid out once.)
-        const current = this.#source.children[(line ?? 0) - 1];
-        if (current instanceof HTMLElement) this.#follow(current);
+        this.#settle();
+    }
+
+    // Once the elements have changed (or their room has): what is to be
+    // at a glance brought into view within the source's list, the boxes'
+    // rows and the page, and the sheet's height told to the page's style.
+    // (Read after every change is made.)
+    #settle() {
+        if (this.#section.hidden) return;
+        this.#fit();
+        const narrow = this.#narrow;
+        document.documentElement.style.setProperty("--sheet", narrow ? `${this.#glance.offsetHeight}px` : null);
+        this.#follow();
+        for (const boxes of this.#variables.querySelectorAll(".boxes")) {
+            const marked = boxes.querySelector(".changed, .compared, .matched");
+            if (marked instanceof HTMLElement) {
+                within(boxes, marked, marked, "scrollLeft", "offsetLeft", "offsetWidth", "clientWidth");
+            }
+        }
+        this.#keepConsole();
     }
 
     // The line marked as about to run, and all the source, as shown.
@@ -234,33 +293,88 @@ export class ViewElements {
         return this.#status.textContent;
     }
 
-    // The source's list scrolled, within itself, to show `item`.
-    #follow(item) {
-        const list = this.#source;
-        const [top, bottom] = [item.offsetTop, item.offsetTop + item.offsetHeight];
-        if (top < list.scrollTop || bottom > list.scrollTop + list.clientHeight) {
-            list.scrollTop = Math.max(0, top - list.clientHeight / 3);
+    // The source's list scrolled, within itself, to show the line marked
+    // and two on either side of it, centred (its first lines where none
+    // is marked: before the first step, at the end).
+    #follow() {
+        const items = this.#source.children;
+        const at = (this.#line ?? 1) - 1;
+        const [first, last] = [items[Math.max(0, at - 2)], items[Math.min(items.length - 1, at + 2)]];
+        if (first instanceof HTMLElement && last instanceof HTMLElement) {
+            within(this.#source, first, last, "scrollTop", "offsetTop", "offsetHeight", "clientHeight");
         }
+    }
+
+    // The source's list at least as tall as the line marked and two on
+    // either side of it, and as any five lines around a line marked before,
+    // at its width now: it grows as lines are marked, but never shrinks
+    // while the view is open at one width (nothing moves back and forth).
+    #fit() {
+        const items = /** @type {HTMLElement[]} */ ([...this.#source.children]);
+        if (this.#section.hidden || items.length === 0) return;
+        const width = this.#source.clientWidth;
+        if (width !== this.#width) [this.#width, this.#source.style.minHeight] = [width, ""];
+        const at = Math.min(items.length, Math.max(1, this.#line ?? 1)) - 1;
+        const [first, last] = [items[Math.max(0, at - 2)], items[Math.min(items.length - 1, at + 2)]];
+        const list = getComputedStyle(this.#source);
+        const edges = ["paddingTop", "paddingBottom", "borderTopWidth", "borderBottomWidth"];
+        const span = last.offsetTop + last.offsetHeight - first.offsetTop;
+        const height = Math.ceil(span + edges.reduce((sum, edge) => sum + parseFloat(list[edge]), 0));
+        if (height > (parseFloat(this.#source.style.minHeight) || 0)) this.#source.style.minHeight = `${height}px`;
+    }
+
+    // The console scrolled to its end, and its last line and its field in
+    // view (above the sheet, on a narrow screen), unless they show already.
+    #keepConsole() {
+        if (this.#section.hidden) return;
+        const box = this.#console;
+        if (box.scrollHeight - box.scrollTop - box.clientHeight > 1) box.scrollTop = box.scrollHeight;
+        const last = box.querySelector("input") ?? box; // (the field is on the console's last line)
+        const { top, bottom } = last.getBoundingClientRect();
+        const above = this.#narrow ? this.#glance.getBoundingClientRect().top : window.innerHeight;
+        if (bottom > above || top < (bottom - top) * 1.5) last.scrollIntoView({ block: "end" });
+    }
+}
+
+// `list` scrolled along one axis so that its items from `first` to `last`
+// are centred in it, where they do not show whole.
+function within(list, first, last, scroll, offset, size, client) {
+    const [start, end] = [first[offset], last[offset] + last[size]];
+    if (start < list[scroll] || end > list[scroll] + list[client]) {
+        list[scroll] = Math.max(0, (start + end) / 2 - list[client] / 2);
     }
 }
 
 // A variable's row: its name, and its value, or an array's boxes with
-// their marks.
+// their marks. A box shows its index, its value (a space as the mark that
+// stands for one, which a screen reader is told is a space) and, for a
+// char, its code.
 function row({ name, text, changed, slots, of }) {
     const dd = element("dd");
     if (slots === undefined) {
         dd.textContent = text;
         if (changed) dd.className = "changed";
-    } else {
-        const boxes = element("ol", { class: "boxes", "aria-label": name });
-        for (const slot of slots) {
-            const li = element("li", {}, slot.text);
-            for (const mark of ["unset", "changed", "compared", "matched"]) if (slot[mark]) li.classList.add(mark);
-            if (slot.title !== null) li.title = slot.title;
-            boxes.append(li);
-        }
-        dd.append(boxes);
-        if (of !== null) dd.append(element("span", { class: "room" }, ` of ${of}`));
+        return element("div", { class: "scalar" }, element("dt", {}, name), dd);
     }
-    return element("div", {}, element("dt", {}, name), dd);
+    const boxes = element("ol", { class: "boxes", "aria-label": name });
+    for (const slot of slots) {
+        const value =
+            slot.text === SPACE
+                ? [element("span", { "aria-hidden": "true" }, SPACE), element("span", { class: "unseen" }, "space")]
+                : [slot.text];
+        const li = element(
+            "li",
+            {},
+            element("span", { class: "index" }, String(slot.index)),
+            element("span", { class: "value" }, ...value),
+        );
+        if (slot.code !== null && slot.code !== undefined)
+            li.append(element("span", { class: "code" }, String(slot.code)));
+        for (const mark of ["unset", "changed", "compared", "matched"]) if (slot[mark]) li.classList.add(mark);
+        if (slot.title !== null) li.title = slot.title;
+        boxes.append(li);
+    }
+    dd.append(boxes);
+    if (of !== null) dd.append(element("span", { class: "room" }, ` of ${of}`));
+    return element("div", { class: "array" }, element("dt", {}, name), dd);
 }

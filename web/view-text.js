@@ -28,16 +28,17 @@ export const character = (code) =>
 export const scalar = (type, value) =>
     value === null ? "?" : type === "char" ? `'${character(value & 0xff)}' ${value}` : String(value);
 
-// A slot of an array of `type` (int[50], char[189]).
+// A slot of an array of `type` (int[50], char[189]): a char's character,
+// with a space as the mark that stands for one, an int's number.
+export const SPACE = "\u2423";
 export const slotText = (type, value) =>
-    value === null ? "?" : type.startsWith("char") ? character(value) : String(value);
+    value === null ? "?" : !type.startsWith("char") ? String(value) : value === 32 ? SPACE : character(value);
 
-// How many slots of an array are shown: all of an int array's; of a char
-// array's, up to its zero byte, or, where it has none yet, up to the last
-// given and one not set after it.
+// How many slots of an array are shown: of a char array, up to its zero
+// byte; of an int array, or a char array with no zero byte yet, up to the
+// last given and one not set after it (an array's size is said beside).
 export function shownSlots(type, value) {
-    if (!type.startsWith("char")) return value.length;
-    const zero = value.indexOf(0);
+    const zero = type.startsWith("char") ? value.indexOf(0) : -1;
     if (zero !== -1) return zero + 1;
     return Math.min(value.length, value.findLastIndex((v) => v !== null) + 2);
 }
@@ -57,9 +58,10 @@ export function slotsRead(reads, name, numbers) {
 
 // What `state` shows, `before` being the state shown before it (null at
 // the first): a row for each variable, { name, text, changed } for a
-// scalar, { name, slots, of } for an array, each slot { index, text,
-// unset, changed, compared, matched, title } and `of` its size where not
-// all of it shows; and what changed, in words ("i is 1", "a[1] matched").
+// scalar, { name, slots, of } for an array, each slot { index, text, code,
+// unset, changed, compared, matched, title } (`code`: a char's code, else
+// null) and `of` its size where not all of it shows; and what changed, in
+// words ("i is 1", "s[1] is ' ' 32", "a[1] matched").
 export function shown(state, before) {
     const last = new Map((before?.variables ?? []).map((v) => [v.name, v.value]));
     const numbers = new Map(state.variables.filter((v) => !Array.isArray(v.value)).map((v) => [v.name, v.value]));
@@ -75,18 +77,20 @@ export function shown(state, before) {
         const compared = slotsRead(state.reads, name, numbers);
         const matched = state.test?.held ? slotsRead(state.test.reads, name, numbers) : new Set();
         const count = shownSlots(type, value);
+        const element = type.replace(/\[.*/, "");
         const slots = [];
         for (let i = 0; i < count; i++) {
             const slot = {
                 index: i,
                 text: slotText(type, value[i]),
+                code: element === "char" ? value[i] : null,
                 unset: value[i] === null,
                 changed: known && Array.isArray(was) && was[i] !== value[i],
                 compared: compared.has(i),
                 matched: matched.has(i),
                 title: null,
             };
-            if (slot.changed) changes.push(`${name}[${i}] is ${slot.text}`);
+            if (slot.changed) changes.push(`${name}[${i}] is ${scalar(element, value[i])}`);
             if (slot.compared) slot.title = `${name}[${i}], read by line ${state.line}`;
             if (slot.matched) {
                 slot.title = `${name}[${i}]: ${state.test.text} held on line ${state.test.line}`;

@@ -68,14 +68,18 @@ export class View {
     /**
      * @param {import("./console.js").Console} terminal
      * @param {import("./session.js").Session} session
-     * @param {Element} after the element that the view's elements go after
-     * @param {(open: boolean) => void} opened told as the view shows and as it closes
+     * @param {{ after: Element, console: HTMLElement, opened: (open: boolean) => void }} where `after`, the
+     *     element that the view's elements go after; `console`, the console's element, kept in view on a
+     *     narrow screen; `opened`, told as the view shows and as it closes
      */
-    constructor(terminal, session, after, opened) {
+    constructor(terminal, session, { after, console, opened }) {
         this.#terminal = terminal;
         this.#session = session;
         this.#opened = opened;
-        this.#drawn = new ViewElements(after, { act: (act) => this.act(act), answer: (text) => this.#answered(text) });
+        this.#drawn = new ViewElements(after, console, {
+            act: (act) => this.act(act),
+            answer: (text) => this.#answered(text),
+        });
         terminal.listen((event) => this.#drawn.key(event));
         const view = this;
         this.#keys = {

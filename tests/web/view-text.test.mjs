@@ -49,6 +49,8 @@ describe("values as C writes them", () => {
         ["an int array's slot", () => slotText("int[50]", 7), "7"],
         ["a char array's slot", () => slotText("char[189]", 10), "\\n"],
         ["a slot not yet set", () => slotText("char[189]", null), "?"],
+        ["a space in a char array: its mark", () => slotText("char[189]", 32), "\u2423"],
+        ["a space's code in an int array: the number", () => slotText("int[50]", 32), "32"],
     ];
     for (const [what, call, want] of CASES) test(what, () => assert.equal(call(), want));
 });
@@ -56,7 +58,9 @@ describe("values as C writes them", () => {
 describe("the slots of an array that are shown", () => {
     const CASES = [
         // what, type, value, count
-        ["an int array: all", "int[4]", [1, null, null, null], 4],
+        ["an int array: the last given and one more", "int[4]", [1, null, null, null], 2],
+        ["a full int array: all", "int[3]", [1, 2, 0], 3],
+        ["an int array with nothing given: one", "int[3]", [null, null, null], 1],
         ["a char array: up to its zero byte", "char[6]", [120, 32, 121, 0, null, null], 4],
         ["no zero byte yet: the last given and one more", "char[6]", [120, 32, null, null, null, null], 3],
         ["nothing given: one", "char[6]", [null, null, null, null, null, null], 1],
@@ -122,11 +126,13 @@ describe("what a state shows, and what the step to it changed", () => {
         const before = findkey(0, [7, null, null, null]);
         const { rows, changes } = shown(findkey(1, [7, 45, null, null], { reads: [] }), before);
         assert.deepEqual(changes, ["i is 1", "a[1] is 45"]);
+        assert.equal(rows[2].slots[1].code, null, "an int's slot has no code");
         assert.equal(rows[1].changed, true);
         assert.deepEqual(
             rows[2].slots.map((slot) => slot.changed),
-            [false, true, false, false],
+            [false, true, false],
         );
+        assert.equal(rows[2].of, 4, "its size, since not all of it shows");
     });
     test("a slot that a test matched", () => {
         const test = { line: 22, text: "a[i] == key", held: true, reads: [{ name: "a", index: "i" }] };
@@ -156,10 +162,20 @@ describe("what a state shows, and what the step to it changed", () => {
         const now = state({ variables: [{ name: "s", type: "char[6]", value: [120, 32, 0, null, null, null] }] });
         const [row] = shown(now, null).rows;
         assert.deepEqual(
-            row.slots.map((slot) => slot.text),
-            ["x", " ", "\\0"],
+            row.slots.map((slot) => [slot.text, slot.code]),
+            [
+                ["x", 120],
+                ["\u2423", 32],
+                ["\\0", 0],
+            ],
         );
         assert.equal(row.of, 6);
+    });
+    test("a char slot changed to a space is said as a char is", () => {
+        const type = "char[4]";
+        const before = state({ variables: [{ name: "s", type, value: [120, 0, null, null] }] });
+        const now = state({ variables: [{ name: "s", type, value: [120, 32, 0, null] }] });
+        assert.deepEqual(shown(now, before).changes, ["s[1] is ' ' 32", "s[2] is '\\0' 0"]);
     });
 });
 
