@@ -120,7 +120,9 @@ export class Console {
     // `command`, when it is given: the command that a console would show.
     /** @param {Keys} run */
     attach(run, { after = null, command = null } = {}) {
-        this.#transcript.begin(after);
+        // (What a view showed last, at the end of the run's part, ends it.)
+        const shown = this.#shown?.parentNode === this.#transcript.runElement ? this.#shown.textContent : "";
+        this.#transcript.begin(after, shown);
         if (command !== null) this.#transcript.queue("command", `${command}\n`);
         this.#announcer.begin();
         this.#run = run;

@@ -53,14 +53,26 @@ if (framed) {
     main.before(notice);
 }
 
-session.onStart = (run, address, fromView) => {
-    picked(run.name);
+// The address names the dialogue: in the address bar, and in the link to
+// the full page of the page for a frame.
+const addressed = (address) => {
     history.replaceState(null, "", address);
     if (fullPage) fullPage.href = new URL(`./${address}`, location.href).href;
+};
+session.onStart = (run, address, fromView) => {
+    picked(run.name);
+    addressed(address);
     again.hidden = true;
     endInput.hidden = stop.hidden = endInput.disabled = stop.disabled = false;
     delete body.dataset.exit;
-    if (fromView) return; // (the view stopped following, and the console program goes on)
+    if (fromView) {
+        // (The view stopped following, and the console program goes on
+        // with the dialogue, which the address keeps.)
+        status.say(`${run.name} itself has the console: the view stopped following its textbook program.`);
+        view.link().then((fragment) => fragment !== null && session.run === run && addressed(fragment));
+        return;
+    }
+    viewAsked++; // (a view still loading is overtaken)
     if (view?.open) view.close(true); // (another run took the console from the view)
 };
 // What only the buttons need, loaded once the first prompt shows (so that
@@ -91,7 +103,7 @@ terminal.onLeave = () => again.focus();
 terminal.onRefused = (words) => status.show(words); // (the console's note is announced)
 
 for (const button of buttons) button.addEventListener("click", () => session.start(button.dataset.program));
-again.addEventListener("click", () => session.again());
+again.addEventListener("click", () => (view?.open ? view.again() : session.again()));
 // A press on these leaves the focus where it was, so that a phone's
 // keyboard stays up while they are tapped.
 for (const [button, act] of /** @type {[HTMLButtonElement, () => void][]} */ ([
@@ -110,6 +122,7 @@ window.addEventListener("hashchange", () => framed || session.open(location.hash
 const toggle = byId("show-view");
 let view = null; // once loaded
 let loadingView = null;
+let viewAsked = 0; // the view asked for last: a run or a view asked for since overtakes it
 const loadView = () =>
     (loadingView ??= import("./view.js").then(({ View }) => {
         view = new View(terminal, session, {
@@ -119,24 +132,38 @@ const loadView = () =>
                 body.classList.toggle("viewing", open);
                 toggle.setAttribute("aria-expanded", String(open));
                 toggle.textContent = open ? "Hide the program" : "Show the program";
+                if (!open) return;
+                again.hidden = true;
+                endInput.hidden = stop.hidden = false;
+            },
+            // (The run's buttons act on the program that the view follows.)
+            over: (over) => {
+                again.hidden = !over;
+                endInput.disabled = stop.disabled = over;
             },
         });
         toggle.setAttribute("aria-controls", "view");
         return view;
     }));
 // Opens the view on `name`, the `entries` of a link given at its reads up
-// to the step `at`, when given.
+// to the step `at`, when given; unless a run, or another view, is asked
+// for before it shows.
 async function openView(name, given) {
+    const mine = ++viewAsked;
     const shown = await loadView();
-    if ((await shown.show(name, given)) === null) return; // (overtaken)
+    if (mine !== viewAsked || (await shown.show(name, given)) === null) return; // (overtaken)
     picked(name);
-    status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
+    if (!shown.handed) status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
 }
 toggle.addEventListener("click", async () => {
     try {
         const shown = await loadView();
+        const run = session.run;
         if (shown.open) shown.close();
-        else await openView(session.run?.name ?? names[0]);
+        // (The dialogue so far, followed to where the console program is.)
+        else if (run?.typed.whole && run.typed.entries.length !== 0) {
+            await openView(run.name, { entries: run.typed.entries, at: Infinity });
+        } else await openView(run?.name ?? names[0]);
     } catch (error) {
         loadingView = null; // (a press asks again)
         status.say(`The view of the program could not be opened: ${error.message}.`);
@@ -152,7 +179,7 @@ session.onView = (name, entries, at) => {
 // The address of the run's dialogue; null, with what it holds said, when
 // its input cannot be shared.
 async function shared() {
-    const fragment = view?.open ? await view.link() : await session.link();
+    const fragment = view?.open ? await view.link((words) => status.say(words)) : await session.link();
     return fragment === null ? null : new URL(fragment, location.href).href;
 }
 byId("share").addEventListener("click", async () => {

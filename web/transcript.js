@@ -160,10 +160,13 @@ export class Transcript {
     }
 
     // A new run's text starts below what is there, after a line that says
-    // how the last one ended (`told`, when there was one).
-    begin(told) {
+    // how the last one ended (`told`, when there was one), on a line of its
+    // own; `shown`, what a view showed last at the end of the run's text,
+    // where it did.
+    begin(told, shown = "") {
         this.draw();
-        if (told) this.#add(this.#log, "ended", `${this.atLineStart ? "" : "\n"}[${told}]\n`);
+        const atLineStart = shown === "" ? this.atLineStart : shown.endsWith("\n");
+        if (told) this.#add(this.#log, "ended", `${atLineStart ? "" : "\n"}[${told}]\n`);
         this.#box = this.#log.appendChild(document.createElement("span"));
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
         this.#skipped = [-1, -1, -1];

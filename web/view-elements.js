@@ -78,6 +78,7 @@ export class ViewElements {
     #answer;
     #verdict;
     #glance; // what a step is followed by (above)
+    #restart; // Restart's choice
     #console;
     #line = null; // the line marked
     #width = 0; // the source's width when its least height was set
@@ -103,7 +104,7 @@ export class ViewElements {
                 element("span", { class: "shortcut" }, " ", ...kbd),
             );
             button.addEventListener("mousedown", (event) => event.preventDefault()); // (the field keeps the focus)
-            button.addEventListener("click", () => told.act(act));
+            button.addEventListener("click", () => this.#press(act));
             this.#buttons[act] = button;
             controls.append(button);
         }
@@ -148,10 +149,27 @@ export class ViewElements {
             told.answer(this.#answer.value);
         });
         this.#verdict = element("p", { class: "verdict" });
+        // Restart's choice: the same input, or new.
+        this.#restart = element("div", { class: "restart", role: "group", "aria-label": "Start again", hidden: "" });
+        this.#restart.append(element("span", {}, "Start again:"));
+        for (const [label, act] of [
+            ["With the same input", "restart"],
+            ["With new input", "restart-new"],
+        ]) {
+            const button = element("button", { type: "button" }, label);
+            button.addEventListener("click", () => this.#restarted(act));
+            this.#restart.append(button);
+        }
+        this.#restart.addEventListener("keydown", (event) => {
+            if (event.key !== "Escape") return;
+            event.preventDefault();
+            this.#restarted(null);
+        });
         this.#glance = element(
             "div",
             { class: "glance" },
             controls,
+            this.#restart,
             this.#question,
             this.#verdict,
             this.#source,
@@ -188,12 +206,29 @@ export class ViewElements {
         const action = ACTIONS.find(({ matches }) => matches(event));
         if (!action) return;
         event.preventDefault();
-        this.#act(action.act);
+        this.#press(action.act);
+    }
+
+    // A step button pressed (or its key): Restart offers its choice first.
+    #press(act) {
+        if (act !== "restart") return this.#act(act);
+        this.#restart.hidden = false;
+        this.#settle();
+        /** @type {HTMLElement} */ (this.#restart.querySelector("button")).focus({ preventScroll: true });
+    }
+
+    // Restart's choice made (`act`), or put off (null): the focus goes back
+    // to the console's field.
+    #restarted(act) {
+        this.#restart.hidden = true;
+        this.#console.querySelector("input")?.focus({ preventScroll: true });
+        this.#settle();
+        if (act !== null) this.#act(act);
     }
 
     // Shown, with the source's `lines`, and no question or verdict.
     open(lines) {
-        this.#question.hidden = true;
+        this.#question.hidden = this.#restart.hidden = true;
         this.#verdict.textContent = "";
         this.#source.style.minHeight = "";
         this.#line = null;

@@ -27,9 +27,10 @@
 // a session (session.js) to lend the console to the view and take it
 // back; entries.js for the keys of the lines typed; files.js for the
 // textbook program, its source and view.css, its style.
-import { END, ENTER, INTERRUPT, entry, keyOf, textOf } from "./entries.js";
+import { END, ENTER, INTERRUPT, MOST, bytesOf, entry, keyOf, textOf } from "./entries.js";
 import { file, styleSheet } from "./files.js";
-import { NOTHING } from "./line-discipline.js";
+import { LineDiscipline, NOTHING } from "./line-discipline.js";
+import { link } from "./link.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
@@ -58,24 +59,30 @@ export class View {
     #shown = null; // the state shown
     #opening = 0;
     #busy = 0; // lines given whose state is not yet shown
-    #queued = []; // the entries of a link still to be typed, as the program waits
+    #queued = []; // the entries still to be typed as the program waits: a link's, then those typed ahead
+    #ahead = 0; // how many of them, at their end, were typed ahead (their bytes held by #discipline)
+    #discipline = new LineDiscipline(); // the bound of what is typed and not yet read, as the console's
+    #stopped = false; // stopped by Ctrl-C (or Stop)
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
     /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
     #opened; // told whether the view shows
+    #over; // told whether the program that the view follows has ended (or was stopped)
 
     /**
      * @param {import("./console.js").Console} terminal
      * @param {import("./session.js").Session} session
-     * @param {{ after: Element, console: HTMLElement, opened: (open: boolean) => void }} where `after`, the
-     *     element that the view's elements go after; `console`, the console's element, kept in view on a
-     *     narrow screen; `opened`, told as the view shows and as it closes
+     * @param {{ after: Element, console: HTMLElement, opened: (open: boolean) => void,
+     *     over: (over: boolean) => void }} where `after`, the element that the view's elements go after;
+     *     `console`, the console's element, kept in view; `opened`, told as the view shows and as it
+     *     closes; `over`, told whether the program that it follows has ended, or was stopped
      */
-    constructor(terminal, session, { after, console, opened }) {
+    constructor(terminal, session, { after, console, opened, over }) {
         this.#terminal = terminal;
         this.#session = session;
         this.#opened = opened;
+        this.#over = over;
         this.#drawn = new ViewElements(after, console, {
             act: (act) => this.act(act),
             answer: (text) => this.#answered(text),
@@ -89,18 +96,21 @@ export class View {
             get ended() {
                 return view.#tracer?.state.ended ?? true;
             },
+            // (What is typed while the program runs toward a read is kept
+            // for it, as a console keeps what is typed ahead.)
             get typing() {
-                return Boolean(view.#tracer?.state.waiting);
+                const state = view.#tracer?.state;
+                return Boolean(state) && !state.ended && !view.#handed && !view.#stopped;
             },
             edit(value) {
                 if (!this.typing) return NOTHING;
-                view.#typing = value;
-                return { value, caret: value.length, refused: 0 };
+                const edit = view.#discipline.edit(value);
+                view.#typing = edit.value;
+                return edit;
             },
-            enter: () => (this.#keys.typing ? (this.#give(ENTER), "") : null),
-            end: () => (this.#keys.typing ? (this.#give(END), "") : null),
-            interrupt: () =>
-                this.#drawn.say("Ctrl-C does not stop a program that the view follows: close the view to run it."),
+            enter: () => this.#typed(ENTER),
+            end: () => this.#typed(END),
+            interrupt: () => this.#stop(),
         };
     }
 
@@ -114,10 +124,22 @@ export class View {
     }
 
     // The fragment that Copy link copies: the program, the lines typed in
-    // the view and the step shown, as link.js writes them.
-    async link() {
-        const { link } = await import("./link.js");
-        return link(this.#name, this.entries, this.#shown.step);
+    // the view and the step shown, as link.js writes them; null where the
+    // lines give more than a link can (`why` says so).
+    /** @param {(words: string) => void} why */
+    async link(why = () => {}) {
+        const entries = this.entries;
+        if (entries.reduce((sum, given) => sum + bytesOf(given), 0) > MOST) {
+            why("This dialogue's input is too long to share as a link.");
+            return null;
+        }
+        return link(this.#name, entries, this.#shown.step);
+    }
+
+    // Whether the console program has the console, the view having
+    // stopped following.
+    get handed() {
+        return this.#handed;
     }
 
     // Opens the view on `name`, from its first statement, or at the step
@@ -131,20 +153,88 @@ export class View {
         if (mine !== this.#opening) return null;
         const lent = this.#session.lend();
         this.#name = name;
-        this.#tracer = tracer;
-        this.#given = [];
-        this.#typing = "";
-        this.#shown = this.#pending = null;
-        this.#handed = false;
         this.#drawn.open(source.replace(/\n$/, "").split("\n"));
         this.#opened(true);
         this.#terminal.attach(this.#keys, {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
         });
-        this.#render(tracer.state);
+        return this.#begin(tracer, entries, at);
+    }
+
+    // Follows the program from its start with `tracer`, the `entries` of a
+    // dialogue typed at its reads as they wait, to the step `at` (null:
+    // its first); gives the state, or null when overtaken.
+    async #begin(tracer, entries, at) {
+        this.#tracer = tracer;
+        this.#given = [];
+        this.#typing = "";
+        this.#shown = this.#pending = null;
+        this.#handed = this.#stopped = false;
+        this.#discipline = new LineDiscipline();
+        this.#ahead = 0;
         this.#queued = entries.filter((given) => keyOf(given) !== INTERRUPT); // (the view stops nothing)
+        this.#render(tracer.state);
         if (at !== null) await this.#replay(tracer, at);
         return this.#tracer === tracer ? this.state() : null;
+    }
+
+    // The program followed again from its start, with `entries` (the
+    // lines typed so far, or none: new input), to the step `at`; the
+    // console's text is the new dialogue's.
+    async #again(entries, at = null) {
+        const name = this.#name;
+        const tracer = await Tracer.start(moduleOf(name), "");
+        if (name !== this.#name) return null;
+        if (this.#handed) {
+            this.#session.lend();
+            this.#terminal.attach(this.#keys);
+        }
+        return this.#begin(tracer, entries, at);
+    }
+
+    // Run again, with the view open: the program from its start, with new
+    // input.
+    again() {
+        return this.#again([]);
+    }
+
+    // A line typed (with `key`): given to the read that waits, or to the
+    // read gone back to, where the dialogue then goes on from there with
+    // it, the lines after it dropped; or, while the program runs toward a
+    // read, kept for it. Gives the line, or null when the input is full.
+    #typed(key) {
+        if (!this.#keys.typing) return null;
+        const line = key === ENTER ? this.#discipline.enter() : this.#discipline.end();
+        if (line === null) return null;
+        this.#terminal.took(line, key);
+        const state = this.#tracer.state;
+        const back = state.waiting ? -1 : this.#given.findIndex(({ step }) => step >= state.step);
+        if (back !== -1) {
+            this.#discipline.read(Infinity);
+            const kept = this.#given.slice(0, back).map(({ text, key: was }) => entry(text, was));
+            void this.#again([...kept, entry(line, key)], this.#given[back].step + 1);
+            return line;
+        }
+        this.#queued.push(entry(line, key));
+        this.#ahead++;
+        if (state.waiting && this.#busy === 0) void this.#typeQueued();
+        else this.#drawn.say(`${line === "" ? "The end of input" : `"${line}"`} is kept until the program reads it.`);
+        return line;
+    }
+
+    // Ctrl-C, or Stop: the program that the view follows stops where it
+    // is, as the console program would; Back, Restart and Run again follow
+    // it again.
+    #stop() {
+        if (!this.#keys.typing) return;
+        const line = this.#discipline.typed;
+        this.#stopped = true;
+        this.#queued = [];
+        this.#ahead = 0;
+        this.#discipline = new LineDiscipline();
+        this.#terminal.took(line, INTERRUPT);
+        this.#render(this.#tracer.state);
+        this.#drawn.say(`${this.#name}'s textbook program was stopped by Ctrl-C.`);
     }
 
     // Steps on to the step `at`, typing the link's entries at the reads
@@ -157,9 +247,14 @@ export class View {
         if (tracer === this.#tracer) this.#render(tracer.state);
     }
 
-    // The next step of a link typed at the read that waits.
+    // The next step of a link, or of a line typed ahead, typed at the read
+    // that waits.
     #typeQueued() {
         const next = this.#queued.shift();
+        if (this.#queued.length < this.#ahead) {
+            this.#ahead--;
+            this.#discipline.read(Infinity); // (its bytes are read)
+        }
         this.#typing = textOf(next);
         return this.#give(keyOf(next));
     }
@@ -186,7 +281,8 @@ export class View {
             this.#answered(null);
             if (act === "step") return this.state();
         }
-        if (this.#handed) {
+        if (act === "restart-new") return this.again();
+        if (this.#handed || this.#stopped) {
             if (act !== "back" && act !== "restart") return this.state();
             return this.#takeBack(act === "back" ? tracer.state.step - 1 : 1);
         }
@@ -284,7 +380,6 @@ export class View {
         const text = this.#typing;
         this.#typing = "";
         this.#given.push({ step, at: output.length, text, key });
-        this.#terminal.took(text, key);
         void tracer.step(); // (the read goes on to the statement after it, where the view stops)
         const given = key === END && text === "" ? tracer.end() : tracer.give(key === ENTER ? `${text}\n` : text);
         this.#busy++;
@@ -304,14 +399,18 @@ export class View {
         if (before !== state) this.#drawn.verdict = ""; // (a verdict is the step's that asked)
         const { rows, changes } = shown(state, before);
         const test = tested(state);
+        const stopped = this.#stopped;
         this.#drawn.draw({
             line: state.line,
             step: state.step,
-            ended: state.ended,
+            ended: state.ended || stopped,
             rows,
             tested: test ? `The last test, on line ${state.test.line}: ${test}.` : "",
-            status: status(this.#name, state),
+            status: stopped
+                ? `line ${state.line}: stopped by Ctrl-C. Back, Restart or Run again follow it again.`
+                : status(this.#name, state),
         });
+        this.#over(state.ended || stopped);
         if (state.beyond !== null) this.#handOver();
         else this.#dialogue(state);
         const words = stepWords(this.#name, state, before, changes);
@@ -322,7 +421,7 @@ export class View {
     // following): the view takes it back, and follows the textbook program
     // again to the step `at`, the lines typed given again on the way.
     #takeBack(at) {
-        return this.show(this.#name, { entries: this.entries, at: Math.max(1, at) });
+        return this.#again(this.entries, Math.max(1, at));
     }
 
     // The view has stopped following: the console program is given the

@@ -13,7 +13,7 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { DESKTOP, base, options, page, screenshot, waitFor } from "./driver.mjs";
+import { ASK, DESKTOP, STRING, base, options, page, screenshot, waitFor } from "./driver.mjs";
 
 const view = () => page.evaluate(() => window.dialogues.view());
 
@@ -83,8 +83,8 @@ const SIZES = [
     ["embed", 320, 400],
 ];
 const DIALOGUES = [
-    ["findkey", ["3", "7", "45", "9"]],
-    ["spaceamp", ["x y z"]],
+    ["findkey", ["3", "7", "45", "9"], ASK],
+    ["spaceamp", ["x y z"], STRING],
 ];
 
 export default function () {
@@ -100,9 +100,13 @@ export default function () {
             const skip = which === "embed" && options.file ? "the page in one file has no embed.html" : false;
             test(`at ${where}, every step of findkey and of spaceamp, asked first and not`, { skip }, async () => {
                 const address = which === "embed" ? new URL("embed.html", base).href : base.replace(/#.*/, "");
+                const here = await page.evaluate(() => location.href.replace(/#.*/, ""));
+                if (here !== address) await page.goto(address);
                 await page.viewport(width, height, width < 400);
-                for (const [program, lines] of DIALOGUES) {
-                    await page.goto(`${address}#${program}`);
+                for (const [program, lines, prompt] of DIALOGUES) {
+                    // (A new fragment, in the page that is open: no new page.)
+                    await page.evaluate((name) => (location.hash = `#${name}`), program);
+                    await page.waitFor((want) => window.dialogues.text().startsWith(want), prompt.trimEnd());
                     for (const asking of [false, true]) await walk(program, [...lines], asking, `${where}, ${program}`);
                 }
             });
@@ -117,6 +121,12 @@ async function walk(program, lines, asking, where) {
     await waitFor("reading", "ended");
     await page.click("#show-view");
     await page.waitFor((name) => window.dialogues.view()?.program === name, program);
+    if ((await view()).step !== 1) {
+        // (The view follows the dialogue so far: new input starts it afresh.)
+        await page.click("#view [aria-keyshortcuts='Control+Shift+F8']");
+        await page.click("#view .restart button:last-child");
+        await page.waitFor(() => window.dialogues.view().step === 1 && window.dialogues.view().given === 0);
+    }
     const ask = await page.evaluate(() => document.getElementById("view-ask").checked);
     if (ask !== asking) await page.click("#view-ask");
     const mode = `${where}${asking ? ", asked first" : ""}`;

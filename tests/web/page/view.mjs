@@ -139,6 +139,10 @@ export default function () {
                 await close();
                 await waitFor("ended");
                 assert.equal((await stdout()).toString("latin1"), row.output, "the console program, run again");
+                // The line between the two starts a line of its own.
+                const note = `[${row.program}'s textbook program was followed in the view]`;
+                const all = await page.evaluate(() => window.dialogues.text(true));
+                assert.ok(all.includes(`${screenText(transcript).trimEnd()}\n${note}\n`), all);
             });
         }
 
@@ -200,8 +204,18 @@ export default function () {
             await page.ctrl(F(10), "Shift");
             await page.waitFor(() => window.dialogues.view().step === 4);
             assert.equal(await text(), "enter the size", "back before the read, the line is not yet typed");
+            // Restart offers the same input or new.
             await page.click("#view [aria-keyshortcuts='Control+Shift+F8']");
+            assert.equal(await page.evaluate(() => document.activeElement.textContent), "With the same input");
+            await page.click("#view .restart button");
             await page.waitFor(() => window.dialogues.view().step === 1);
+            assert.equal((await step(100000)).step, 7, "the same input, read again: on to the next read");
+            await page.click("#view [aria-keyshortcuts='Control+Shift+F8']");
+            await page.click("#view .restart button:last-child");
+            await page.waitFor(() => window.dialogues.view().given === 0);
+            const fresh = await step(100000);
+            assert.deepEqual([fresh.step, fresh.waiting], [4, true], "new input: the first read waits");
+            assert.equal(await text(), "enter the size", "the console's text is the new dialogue's");
             await close();
         });
 
