@@ -124,6 +124,24 @@ export class Console {
         const shown = this.#shown?.parentNode === this.#transcript.runElement ? this.#shown.textContent : "";
         this.#transcript.begin(after, shown);
         if (command !== null) this.#transcript.queue("command", `${command}\n`);
+        this.#take(run);
+        // (A page in another page's frame takes the focus only from within:
+        // its run starts as the frame loads, and the focus is the other page's.)
+        if (window.self === window.top || document.hasFocus()) this.field.focus({ preventScroll: true });
+    }
+
+    // The run attached last is taken back (Transcript.retract): its text
+    // and the line before it go, and the keys act on `keys` again, in the
+    // part of the transcript before it, as they did before it.
+    /** @param {Keys} keys */
+    retract(keys) {
+        this.#transcript.retract();
+        this.#take(keys);
+    }
+
+    // The keys act on `run`, whose field starts empty.
+    /** @param {Keys} run */
+    #take(run) {
         this.#announcer.begin();
         this.#run = run;
         this.field.value = this.#agreed = "";
@@ -131,9 +149,6 @@ export class Console {
         this.field.readOnly = !run.typing;
         this.field.setAttribute("aria-label", `Input to ${run.name}`);
         this.#fit();
-        // (A page in another page's frame takes the focus only from within:
-        // its run starts as the frame loads, and the focus is the other page's.)
-        if (window.self === window.top || document.hasFocus()) this.field.focus({ preventScroll: true });
     }
 
     // The run has ended: the field takes no more text, and keeps the focus.

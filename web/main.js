@@ -68,7 +68,6 @@ session.onStart = (run, address, fromView) => {
     if (fromView) {
         // (The view stopped following, and the console program goes on
         // with the dialogue, which the address keeps.)
-        status.say(`${run.name} itself has the console: the view stopped following its textbook program.`);
         view.link().then((fragment) => fragment !== null && session.run === run && addressed(fragment));
         return;
     }

@@ -58,10 +58,19 @@ export class Session {
     // `input`, when given, is read in place of the keys (a FileInput, with
     // the `file` it reads); `address` goes into the address bar; `after`,
     // when given, is the line between the runs, in place of the last
-    // run's summary; `fromView`, that a view started it (onStart).
+    // run's summary; `fromView`, that a view started it (onStart), and
+    // `said`, what the status then says.
     start(
         name,
-        { entries = [], input = null, file = null, address = `#${name}`, after = null, fromView = false } = {},
+        {
+            entries = [],
+            input = null,
+            file = null,
+            address = `#${name}`,
+            after = null,
+            fromView = false,
+            said = null,
+        } = {},
     ) {
         const last = this.run;
         this.#lent = this.#refused = null;
@@ -86,7 +95,7 @@ export class Session {
         this.onState("running");
         const shown = input && quoted(file.name, false, 60);
         this.#terminal.attach(run, { after: after ?? last?.summary, command: input && `${name} < ${shown}` });
-        this.#status.say(input ? `${name} is reading ${shown}.` : `${name} is running.`);
+        this.#status.say(said ?? (input ? `${name} is reading ${shown}.` : `${name} is running.`));
         const progress =
             input &&
             setInterval(() => {

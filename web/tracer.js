@@ -113,7 +113,8 @@ class Pass {
     #steps = 0; // pauses reached
     #line = null;
     #variables = []; // { name, type, address, size, element, count, written }
-    #output = [];
+    #output = new Uint8Array(1024); // the bytes written, the first #written of them
+    #written = 0;
     #read = 0; // bytes of the input read
     #go = null; // resumes the program from its pause
     #reading = null; // the read that waits: { most, give }
@@ -144,7 +145,7 @@ class Pass {
         const io = {
             read: (most) => this.#take(most),
             write: (fd, bytes) => {
-                if (fd === 1) this.#output.push(bytes.slice());
+                if (fd === 1) this.#write(bytes);
             },
             memory: (memory) => (this.#memory = memory),
             imports: {
@@ -214,6 +215,16 @@ class Pass {
             this.#go = resolve;
             this.stops(this.#state());
         });
+    }
+
+    #write(bytes) {
+        if (this.#written + bytes.length > this.#output.length) {
+            const more = new Uint8Array(Math.max(2 * this.#output.length, this.#written + bytes.length));
+            more.set(this.#output.subarray(0, this.#written));
+            this.#output = more;
+        }
+        this.#output.set(bytes, this.#written);
+        this.#written += bytes.length;
     }
 
     #take(most) {
@@ -289,8 +300,10 @@ class Pass {
             // A char array's bytes: 0 to 255.
             return { name, type, value: element.size === 1 ? values.map((v) => (v === null ? v : v & 0xff)) : values };
         });
-        const output = new Uint8Array(this.#output.reduce((sum, part) => sum + part.length, 0));
-        this.#output.reduce((at, part) => (output.set(part, at), at + part.length), 0);
+        // (The bytes shown are never written again: a state's output is a
+        // view of them, not a copy, so that a pause costs the same however
+        // much has been written.)
+        const output = this.#output.subarray(0, this.#written);
         return {
             step: this.#steps,
             line: this.#line,

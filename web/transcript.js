@@ -130,6 +130,7 @@ export class Transcript {
     #log;
     #scroller; // the element that scrolls the log
     #box = null; // the element of the run now
+    #begun = null; // as the run now began: the run's part before it, and the line between them
     #decoders = [];
     // The last byte of each stream's bytes dropped before they were
     // decoded, until its next bytes are: -1 when none were.
@@ -166,8 +167,34 @@ export class Transcript {
     begin(told, shown = "") {
         this.draw();
         const atLineStart = shown === "" ? this.atLineStart : shown.endsWith("\n");
-        if (told) this.#add(this.#log, "ended", `${atLineStart ? "" : "\n"}[${told}]\n`);
+        this.#begun = { box: this.#box, note: null };
+        if (told) {
+            this.#add(this.#log, "ended", `${atLineStart ? "" : "\n"}[${told}]\n`);
+            this.#begun.note = this.#pieces.at(-1).node;
+        }
         this.#box = this.#log.appendChild(document.createElement("span"));
+        this.#decoders = [null, new TextDecoder(), new TextDecoder()];
+        this.#skipped = [-1, -1, -1];
+    }
+
+    // The run begun last is taken back: its text, and the line before it,
+    // go, and the run's part before it is the run's part again, as though
+    // it had not begun. (Once only: nothing is kept of what came before.)
+    retract() {
+        this.draw();
+        const begun = this.#begun;
+        if (begun === null) return;
+        this.#begun = null;
+        // (Its pieces are the last: the line before it, and those in its part.)
+        const box = this.#box;
+        const from = this.#pieces.findIndex(({ node }) => node === begun.note || box.contains(node));
+        for (const piece of from === -1 ? [] : this.#pieces.splice(from)) {
+            piece.node.remove();
+            this.#newlines -= piece.newlines;
+            this.#characters -= piece.characters;
+        }
+        this.#box.remove();
+        this.#box = begun.box;
         this.#decoders = [null, new TextDecoder(), new TextDecoder()];
         this.#skipped = [-1, -1, -1];
     }

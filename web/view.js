@@ -186,8 +186,11 @@ export class View {
         const tracer = await Tracer.start(moduleOf(name), "");
         if (name !== this.#name) return null;
         if (this.#handed) {
+            // (The console program's run goes, with its text: the console
+            // shows the view's dialogue again, however often it is handed
+            // over and taken back.)
             this.#session.lend();
-            this.#terminal.attach(this.#keys);
+            this.#terminal.retract(this.#keys);
         }
         return this.#begin(tracer, entries, at);
     }
@@ -242,21 +245,21 @@ export class View {
     async #replay(tracer, at) {
         for (let state = tracer.state; tracer === this.#tracer && state.step < at && !state.ended;) {
             if (state.waiting && this.#queued.length === 0) break;
-            state = await (state.waiting ? this.#typeQueued() : tracer.step());
+            state = await (state.waiting ? this.#typeQueued(false) : tracer.step());
         }
         if (tracer === this.#tracer) this.#render(tracer.state);
     }
 
     // The next step of a link, or of a line typed ahead, typed at the read
     // that waits.
-    #typeQueued() {
+    #typeQueued(draw = true) {
         const next = this.#queued.shift();
         if (this.#queued.length < this.#ahead) {
             this.#ahead--;
             this.#discipline.read(Infinity); // (its bytes are read)
         }
         this.#typing = textOf(next);
-        return this.#give(keyOf(next));
+        return this.#give(keyOf(next), draw);
     }
 
     // Closes the view; unless `quietly`, the console runs the program again,
@@ -291,9 +294,26 @@ export class View {
         if (act === "step" && this.#drawn.asking && tracer === this.#tracer && this.#ask(before, state)) {
             return this.state();
         }
-        if (tracer === this.#tracer && state.waiting && this.#queued.length !== 0) state = await this.#typeQueued();
+        if (tracer === this.#tracer && state.waiting && this.#queued.length !== 0) {
+            state = await (act === "continue" ? this.#continue(tracer) : this.#typeQueued());
+        }
         if (tracer === this.#tracer) this.#render(state);
         return this.state();
+    }
+
+    // Continue, with lines still to be typed: each is read as the program
+    // waits for it, and the view shows where the program then waits, or
+    // ended, once. (The page is given back now and then: a paste of many
+    // lines makes no long task.)
+    async #continue(tracer) {
+        let state = tracer.state;
+        for (let lines = 0; tracer === this.#tracer && state.waiting && this.#queued.length !== 0; lines++) {
+            if (lines % 256 === 255) await new Promise((resume) => setTimeout(resume));
+            if (tracer !== this.#tracer) break;
+            await this.#typeQueued(false);
+            state = await tracer.continue();
+        }
+        return state;
     }
 
     // Before `next` is shown, the question of what the step from `before`
@@ -373,8 +393,9 @@ export class View {
         };
     }
 
-    // A line typed at a read that waits, handed over with `key`.
-    #give(key) {
+    // A line typed at a read that waits, handed over with `key`; the state
+    // it leads to is shown, where `draw`.
+    #give(key, draw = true) {
         const tracer = this.#tracer;
         const { step, output } = tracer.state;
         const text = this.#typing;
@@ -385,7 +406,7 @@ export class View {
         this.#busy++;
         return given
             .then((state) => {
-                if (tracer === this.#tracer) this.#render(state);
+                if (draw && tracer === this.#tracer) this.#render(state);
                 return state;
             })
             .finally(() => this.#busy--);
@@ -411,8 +432,9 @@ export class View {
                 : status(this.#name, state),
         });
         this.#over(state.ended || stopped);
+        // (The dialogue as it stood, then the console program's run after it.)
+        if (!this.#handed) this.#dialogue(state);
         if (state.beyond !== null) this.#handOver();
-        else this.#dialogue(state);
         const words = stepWords(this.#name, state, before, changes);
         if (words !== null) this.#drawn.say(words);
     }
@@ -433,6 +455,7 @@ export class View {
             entries: this.entries,
             after: `the view stopped following; ${this.#name} itself runs with the lines typed`,
             fromView: true,
+            said: `${this.#name} itself has the console: the view stopped following its textbook program.`,
         });
     }
 

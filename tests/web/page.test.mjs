@@ -21,7 +21,7 @@
 // With --file, the same tests open the page in one file from the disk
 // (file://), but for those of a page that a server serves. --only runs
 // the suites named (dialogues, bounds, keys, layout, accessibility,
-// travel, view, glance, embed, loading), and the checks of all that they made
+// travel, view, tried, glance, embed, loading), and the checks of all that they made
 // the page do.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -36,13 +36,14 @@ import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
 import loading from "./page/loading.mjs";
 import travel from "./page/travel.mjs";
+import tried from "./page/tried.mjs";
 import view from "./page/view.mjs";
 import { FRAME } from "./serve.mjs";
 
 before(setUp);
 after(tearDown);
 
-const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, glance, embed, loading };
+const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, tried, glance, embed, loading };
 const only = options.only?.split(",") ?? Object.keys(SUITES);
 for (const name of only) assert.ok(Object.hasOwn(SUITES, name), `--only: no suite ${name}`);
 
