@@ -38,6 +38,10 @@ import { shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
 
+// The page is given back, for what waits to be drawn or typed: a long
+// replay makes no long task.
+const yieldToPage = () => new Promise((resume) => setTimeout(resume));
+
 const compiled = {};
 const sources = {};
 const fetched = (name, as) =>
@@ -241,10 +245,11 @@ export class View {
     }
 
     // Steps on to the step `at`, typing the link's entries at the reads
-    // that wait.
+    // that wait, the page given back now and then.
     async #replay(tracer, at) {
-        for (let state = tracer.state; tracer === this.#tracer && state.step < at && !state.ended;) {
+        for (let state = tracer.state, n = 1; tracer === this.#tracer && state.step < at && !state.ended; n++) {
             if (state.waiting && this.#queued.length === 0) break;
+            if (n % 256 === 0) await yieldToPage();
             state = await (state.waiting ? this.#typeQueued(false) : tracer.step());
         }
         if (tracer === this.#tracer) this.#render(tracer.state);
@@ -308,7 +313,7 @@ export class View {
     async #continue(tracer) {
         let state = tracer.state;
         for (let lines = 0; tracer === this.#tracer && state.waiting && this.#queued.length !== 0; lines++) {
-            if (lines % 256 === 255) await new Promise((resume) => setTimeout(resume));
+            if (lines % 256 === 255) await yieldToPage();
             if (tracer !== this.#tracer) break;
             await this.#typeQueued(false);
             state = await tracer.continue();
