@@ -67,7 +67,8 @@
  */
 /** @typedef {{ name: string, index: string }} Read */
 //
-// Relies on: wasi.js to run the program; the program's imports from the
+// Relies on: wasi.js to run the program, whose writes this takes at once
+// (the build makes no write able to wait); the program's imports from the
 // build (web/textbook/CMakeLists.txt): "textbook" line, variable, test
 // and beyond (trace.c), and the calls that binaryen's --instrument-memory puts
 // before each load and store ("env"), which tell which bytes of a

@@ -11,8 +11,10 @@
 // page no more than a slice at once, and the program can be made to wait
 // between two slices as between two writes.
 //
-// Relies on: a module whose imports fd_read and fd_write Asyncify made
-// able to wait, and which exports its memory and Asyncify's four calls.
+// Relies on: a module whose import fd_read Asyncify made able to wait,
+// and fd_write too where `io.write` may give a promise (the textbook
+// programs' writes never wait: web/tracer.js takes them at once), and
+// which exports its memory and Asyncify's four calls.
 // A program built on the C library's stdio (the textbook programs of
 // web/textbook) also asks whether a stream is a terminal, and links in a
 // close that it never calls; it may import calls of other modules, which
