@@ -177,6 +177,19 @@ export async function exitStatus() {
     return page.evaluate(() => document.body.dataset.exit);
 }
 
+// The view of the program: a function key as the browser's driver names
+// it (WebDriver: its code point); the view's state (null: closed); `n`
+// steps on (back, where negative); and a wait until the view has shown
+// what the `count`th line given led to.
+export const F = (n) => (options.browser === "webkit" ? String.fromCharCode(0xe031 + n - 1) : `F${n}`);
+export const view = () => page.evaluate(() => window.dialogues.view());
+export const step = (n) => page.evaluate((count) => window.dialogues.step(count), n);
+export const settled = (count) =>
+    page.waitFor((n) => {
+        const state = window.dialogues.view();
+        return state !== null && state.given === n && !state.busy;
+    }, count);
+
 export const screenshot = (name) =>
     options.screenshots && page.screenshot(path.join(options.screenshots, `screenshot-${options.browser}${name}.png`));
 

@@ -13,9 +13,7 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { ASK, DESKTOP, STRING, base, options, page, screenshot, waitFor } from "./driver.mjs";
-
-const view = () => page.evaluate(() => window.dialogues.view());
+import { ASK, DESKTOP, STRING, base, options, page, screenshot, view, waitFor } from "./driver.mjs";
 
 // What is not at a glance, in words: [] where all is.
 const unseen = () =>

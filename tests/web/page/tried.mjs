@@ -10,20 +10,24 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { DESKTOP, options, page, paste, start, stdout, text, told, waitFor, withOwnServer } from "./driver.mjs";
+import {
+    DESKTOP,
+    F,
+    page,
+    paste,
+    settled,
+    start,
+    step,
+    stdout,
+    text,
+    told,
+    view,
+    waitFor,
+    withOwnServer,
+} from "./driver.mjs";
 
-const F = (n) => (options.browser === "webkit" ? String.fromCharCode(0xe031 + n - 1) : `F${n}`);
-const view = () => page.evaluate(() => window.dialogues.view());
-const step = (n) => page.evaluate((count) => window.dialogues.step(count), n);
 const valueOf = (state, name) => state.variables.find((variable) => variable.name === name).value;
 const go = (hash) => page.evaluate((fragment) => (location.hash = fragment), hash);
-
-// Waits until the view shows what the `count`th line given led to.
-const settled = (count) =>
-    page.waitFor((n) => {
-        const state = window.dialogues.view();
-        return state !== null && state.given === n && !state.busy;
-    }, count);
 
 // Types `line` into the field that has the focus, and Enter.
 async function typeLine(line) {

@@ -16,9 +16,12 @@ import { after, describe, test } from "node:test";
 import {
     CASES,
     DESKTOP,
+    F,
+    settled,
+    step,
+    view,
     here,
     latin1,
-    options,
     page,
     screenText,
     screenshot,
@@ -30,31 +33,26 @@ import {
     waitFor,
 } from "./driver.mjs";
 
-// A function key as the browser's driver names it (WebDriver: its code point).
-const F = (n) => (options.browser === "webkit" ? String.fromCharCode(0xe031 + n - 1) : `F${n}`);
-const view = () => page.evaluate(() => window.dialogues.view());
-const step = (n) => page.evaluate((count) => window.dialogues.step(count), n);
-
 // Opens the view on `program`, picked first.
 async function open(program) {
     await start(program);
     await waitFor("reading", "ended");
     await page.click("#show-view");
     await page.waitFor((name) => window.dialogues.view()?.program === name, program);
-    assert.equal(await page.evaluate(() => document.getElementById("show-view").ariaExpanded), "true");
+    assert.deepEqual(
+        await page.evaluate(() => {
+            const toggle = document.getElementById("show-view");
+            return [toggle.ariaExpanded, toggle.textContent];
+        }),
+        ["true", "Hide the program"],
+    );
 }
 
 async function close() {
     await page.click("#show-view");
     await page.waitFor(() => window.dialogues.view() === null);
+    assert.equal(await page.evaluate(() => document.getElementById("show-view").textContent), "Show the program");
 }
-
-// Waits until the view has shown what the `count`th line typed led to.
-const settled = (count) =>
-    page.waitFor((n) => {
-        const state = window.dialogues.view();
-        return state !== null && state.given === n && !state.busy;
-    }, count);
 
 // Steps the program to its end, typing the row's input a line at each
 // read that waits (Ctrl-D where a line has no newline, and at the end of
