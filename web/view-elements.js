@@ -354,7 +354,9 @@ export class ViewElements {
         const list = getComputedStyle(this.#source);
         const edges = ["paddingTop", "paddingBottom", "borderTopWidth", "borderBottomWidth"];
         const span = last.offsetTop + last.offsetHeight - first.offsetTop;
-        const height = Math.ceil(span + edges.reduce((sum, edge) => sum + parseFloat(list[edge]), 0));
+        const [top, bottom] = [parseFloat(list.borderTopWidth), parseFloat(list.borderBottomWidth)];
+        const bar = this.#source.offsetHeight - this.#source.clientHeight - top - bottom; // (a scroll bar's)
+        const height = Math.ceil(span + bar + edges.reduce((sum, edge) => sum + parseFloat(list[edge]), 0));
         if (height > (parseFloat(this.#source.style.minHeight) || 0)) this.#source.style.minHeight = `${height}px`;
     }
 

@@ -22,13 +22,15 @@ const unseen = () =>
         const [width, height] = [window.innerWidth, window.innerHeight];
         const named = (node) =>
             node ? `${node.tagName.toLowerCase()}${node.id ? `#${node.id}` : ""}.${node.className}` : "nothing";
-        const seen = (what, node, rect = node.getBoundingClientRect()) => {
+        // (`within`: an element that may be what a point on it hits, which
+        // paints behind it.)
+        const seen = (what, node, rect = node.getBoundingClientRect(), within = node) => {
             const { left, top, right, bottom } = rect;
             if (right - left === 0 && bottom - top === 0) return problems.push(`${what}: not shown`);
             if (left < -0.5 || top < -0.5 || right > width + 0.5 || bottom > height + 0.5)
                 return problems.push(`${what}: at ${[left, top, right, bottom].map(Math.round)}`);
             const hit = document.elementFromPoint((left + right) / 2, (top + bottom) / 2);
-            if (hit !== node && !node.contains(hit)) problems.push(`${what}: under ${named(hit)}`);
+            if (hit !== within && !node.contains(hit)) problems.push(`${what}: under ${named(hit)}`);
         };
         const view = document.getElementById("view");
         const current = view.querySelector('.source [aria-current="step"]');
@@ -61,7 +63,8 @@ const unseen = () =>
             range.setStart(last, end - 1);
             range.setEnd(last, end);
             const rects = range.getClientRects();
-            seen("the console's last line", last.parentElement, rects[rects.length - 1]);
+            const box = document.getElementById("console");
+            seen("the console's last line", last.parentElement, rects[rects.length - 1], box);
         }
         seen("the console's field", document.getElementById("field"));
         if (document.documentElement.scrollWidth > width) problems.push("the page scrolls sideways");
