@@ -343,18 +343,36 @@ export class Console {
         const lines = text.split(/\r\n|\r|\n/);
         this.#refusals = { refused: 0 };
         try {
-            lines.forEach((line, i) => {
-                if (i !== 0) this.#enter();
-                if (line === "") return;
-                this.field.setRangeText(line, this.field.selectionStart, this.field.selectionEnd, "end");
-                this.#edited();
-            });
+            if (this.#run?.typing) this.#putLines(lines);
+            else this.field.setRangeText(lines[0], this.field.selectionStart, this.field.selectionEnd, "end");
         } finally {
             const { refused } = this.#refusals;
             this.#refusals = null;
             const put = lines.reduce((sum, line) => sum + [...line].length, lines.length - 1);
             if (refused !== 0) this.#say(refused, put - refused);
         }
+    }
+
+    // The `lines` put in, for a run that takes them: the first after what
+    // is before the caret, each but the last handed over by an Enter
+    // without passing through the field (a paste of many lines costs the
+    // page a line's work a line), and the last in the field, before what
+    // was after the caret, the caret after it.
+    #putLines(lines) {
+        const field = this.field;
+        const [head, tail] = [field.value.slice(0, field.selectionStart), field.value.slice(field.selectionEnd)];
+        lines.forEach((line, i) => {
+            const text = (i === 0 ? head : "") + line;
+            if (i === lines.length - 1) {
+                field.value = text + tail;
+                field.setSelectionRange(text.length, text.length);
+                this.#edited();
+                return;
+            }
+            const { refused } = this.#run.edit(text);
+            if (refused !== 0) this.#refused(refused);
+            this.#enter();
+        });
     }
 
     // The field takes the rest of the prompt's line, or a line of its own

@@ -17,7 +17,23 @@ const encoder = new TextEncoder();
 
 // The UTF-8 bytes of one character (a code point).
 const size = (c) => (c < "\x80" ? 1 : c < "\u0800" ? 2 : c.length === 2 ? 4 : 3);
-const bytes = (text) => encoder.encode(text).length;
+
+// The UTF-8 bytes that `text` is, as TextEncoder writes it (a surrogate
+// without its pair as U+FFFD's three), counted without writing them: a
+// paste of many lines counts each of them a few times.
+export function bytes(text) {
+    let count = 0;
+    for (let i = 0; i < text.length; i++) {
+        const unit = text.charCodeAt(i);
+        if (unit < 0x80) count += 1;
+        else if (unit < 0x800) count += 2;
+        else if (unit >= 0xd800 && unit < 0xdc00 && (text.charCodeAt(i + 1) & 0xfc00) === 0xdc00) {
+            count += 4;
+            i++;
+        } else count += 3;
+    }
+    return count;
+}
 // Whether the UTF-16 unit at `at` is the first or the last of a pair (none
 // is, outside the text).
 const high = (text, at) => /[\uD800-\uDBFF]/.test(text[at]);

@@ -67,6 +67,7 @@ export class View {
     #ahead = 0; // how many of them, at their end, were typed ahead (their bytes held by #discipline)
     #discipline = new LineDiscipline(); // the bound of what is typed and not yet read, as the console's
     #stopped = false; // stopped by Ctrl-C (or Stop)
+    #telling = false; // what is typed ahead is to be said
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
     /** @type {import("./console.js").Keys} */
@@ -225,8 +226,25 @@ export class View {
         this.#queued.push(entry(line, key));
         this.#ahead++;
         if (state.waiting && this.#busy === 0) void this.#typeQueued();
-        else this.#drawn.say(`${line === "" ? "The end of input" : `"${line}"`} is kept until the program reads it.`);
+        else this.#kept();
         return line;
+    }
+
+    // Says that what was typed ahead is kept: once, however many lines a
+    // paste put in at once.
+    #kept() {
+        if (this.#telling) return;
+        this.#telling = true;
+        queueMicrotask(() => {
+            this.#telling = false;
+            const ahead = this.#ahead;
+            if (ahead === 0) return;
+            const last = textOf(this.#queued.at(-1));
+            const what = ahead === 1 ? (last === "" ? "The end of input" : `"${last}"`) : `${ahead} lines typed`;
+            this.#drawn.say(
+                `${what} ${ahead === 1 ? "is" : "are"} kept until the program reads ${ahead === 1 ? "it" : "them"}.`,
+            );
+        });
     }
 
     // Ctrl-C, or Stop: the program that the view follows stops where it

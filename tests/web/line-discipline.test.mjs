@@ -4,7 +4,7 @@
 import assert from "node:assert/strict";
 import { test } from "node:test";
 
-import { LineDiscipline, sharedEnds } from "../../web/line-discipline.js";
+import { LineDiscipline, bytes as counted, sharedEnds } from "../../web/line-discipline.js";
 
 const decoder = new TextDecoder();
 
@@ -30,6 +30,26 @@ function play(steps, { bound, most = 100 } = {}) {
     return { reads, handed, refused };
 }
 const bytes = (text) => new TextEncoder().encode(text).length;
+
+// The bytes counted are those that TextEncoder writes, for each kind of
+// character, and a surrogate without its pair, at each place in a text.
+test("a text's UTF-8 bytes, counted as TextEncoder writes them", () => {
+    const KINDS = ["a", "\x7f", "\x80", "ü", "\u07ff", "\u0800", "€", "\uffff", "\u{1F600}", "\ud83d", "\ude00"];
+    for (const kind of KINDS) {
+        for (const text of [
+            kind,
+            `x${kind}`,
+            `${kind}y`,
+            `x${kind}y`,
+            `${kind}${kind}`,
+            `\ud83d${kind}`,
+            `${kind}\ude00`,
+        ]) {
+            assert.equal(counted(text), bytes(text), JSON.stringify(text));
+        }
+    }
+    assert.equal(counted(""), 0);
+});
 
 const CASES = [
     // name, steps, reads

@@ -87,7 +87,7 @@ export default function () {
             assert.equal((await view()).step, 1);
             await typeLine("3");
             await typeLine("7");
-            assert.match((await view()).said, /"7" is kept until the program reads it/);
+            assert.equal((await view()).said, "2 lines typed are kept until the program reads them.");
             const state = await step(100000);
             assert.deepEqual([state.waiting, state.given, valueOf(state, "count")], [true, 2, 3]);
             assert.equal(valueOf(state, "a")[0], 7);
