@@ -4,9 +4,9 @@
 // followed by is inside the window and uncovered (the element at its
 // centre is itself, or inside it), with nothing scrolled by the learner:
 // the line about to run and two lines on either side, each scalar's
-// value, the slots that the step reads or changed with their index, the
-// last test, the console's last line and its field, the question asked
-// and its field, and the step buttons.
+// value, the slots that the step reads and the first it changed, with
+// their index, the last test, the console's last line and its field, the
+// question asked and its field, and the step buttons.
 // Screenshots of each size, at a step with a slot marked, are saved.
 //
 // Relies on: driver.mjs, opened by page.test.mjs, which runs this.
@@ -40,9 +40,15 @@ const unseen = () =>
             for (const li of lines.slice(Math.max(0, at - 2), at + 3)) seen(`line ${lines.indexOf(li) + 1}`, li);
         }
         for (const row of view.querySelectorAll(".variables > .scalar")) seen(row.textContent, row);
-        for (const slot of view.querySelectorAll(".boxes li:is(.changed, .compared, .matched)")) {
-            seen(`slot ${slot.textContent}`, slot);
-            seen(`the index of slot ${slot.textContent}`, slot.querySelector(".index"));
+        // (Of the slots that a step changed, the first: a read may change
+        // a row of them.)
+        for (const boxes of view.querySelectorAll(".boxes")) {
+            const slots = [...boxes.querySelectorAll("li:is(.compared, .matched)")];
+            const changed = boxes.querySelector("li.changed");
+            for (const slot of changed && !slots.includes(changed) ? [...slots, changed] : slots) {
+                seen(`slot ${slot.textContent}`, slot);
+                seen(`the index of slot ${slot.textContent}`, slot.querySelector(".index"));
+            }
         }
         const tested = view.querySelector(".tested");
         if (tested.textContent !== "") seen("the last test", tested);
