@@ -150,7 +150,8 @@ const loadView = () =>
 async function openView(name, given) {
     const mine = ++viewAsked;
     const shown = await loadView();
-    if (mine !== viewAsked || (await shown.show(name, given)) === null) return; // (overtaken)
+    const wanted = () => mine === viewAsked;
+    if (!wanted() || (await shown.show(name, { ...given, wanted })) === null) return; // (overtaken)
     picked(name);
     if (!shown.handed) status.say(`The view follows ${name}'s textbook program; close it to run ${name}.`);
 }

@@ -150,12 +150,13 @@ export class View {
     // Opens the view on `name`, from its first statement, or at the step
     // `at`, with the `entries` of a link typed at its reads as they wait
     // (on the way there, and after, as it is stepped on); gives the
-    // state, or null when another show overtook this one.
-    async show(name, { entries = [], at = null } = {}) {
+    // state, or null when another show overtook this one, or when it is
+    // no longer `wanted` once its files have come.
+    async show(name, { entries = [], at = null, wanted = () => true } = {}) {
         const mine = ++this.#opening;
         const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet("view.css")]);
         const tracer = await Tracer.start(module, "");
-        if (mine !== this.#opening) return null;
+        if (mine !== this.#opening || !wanted()) return null;
         const lent = this.#session.lend();
         this.#name = name;
         this.#drawn.open(source.replace(/\n$/, "").split("\n"));
@@ -280,6 +281,8 @@ export class View {
         if (this.#queued.length < this.#ahead) {
             this.#ahead--;
             this.#discipline.read(Infinity); // (its bytes are read)
+        } else {
+            this.#terminal.took(textOf(next), keyOf(next)); // (a link's: kept for Up and Down, as typed)
         }
         this.#typing = textOf(next);
         return this.#give(keyOf(next), draw);
