@@ -82,6 +82,7 @@ export class ViewElements {
     #console;
     #line = null; // the line marked
     #width = 0; // the source's width when its least height was set
+    #sheet = 0; // the glance's height as last settled
     #act;
 
     /**
@@ -190,8 +191,11 @@ export class ViewElements {
         this.#section.addEventListener("keydown", (event) => this.key(event));
         // The sheet's height, for the page's style; the source's least
         // height, once its width is known.
-        new ResizeObserver(() => this.#settle()).observe(this.#glance);
-        new ResizeObserver(() => this.#settle()).observe(this.#source);
+        // (A change of room moves the page only where it moved the sheet's
+        // edge: a person who scrolled the page to the view's other parts
+        // keeps their place.)
+        new ResizeObserver(() => this.#settle(this.#sheet !== this.#glance.offsetHeight)).observe(this.#glance);
+        new ResizeObserver(() => this.#settle(false)).observe(this.#source);
     }
 
     // Whether the glance is a sheet, as on a narrow screen.
@@ -299,12 +303,14 @@ export class ViewElements {
     // Once the elements have changed (or their room has): what is to be
     // at a glance brought into view within the source's list, the boxes'
     // rows and the page, and the sheet's height told to the page's style.
-    // (Read after every change is made.)
-    #settle() {
+    // (Read after every change is made.) Unless `keep` is false, the
+    // console is kept in view.
+    #settle(keep = true) {
         if (this.#section.hidden) return;
         this.#fit();
         const narrow = this.#narrow;
-        document.documentElement.style.setProperty("--sheet", narrow ? `${this.#glance.offsetHeight}px` : null);
+        this.#sheet = this.#glance.offsetHeight;
+        document.documentElement.style.setProperty("--sheet", narrow ? `${this.#sheet}px` : null);
         this.#follow();
         for (const boxes of this.#variables.querySelectorAll(".boxes")) {
             const marked = boxes.querySelector(".changed, .compared, .matched");
@@ -312,7 +318,7 @@ export class ViewElements {
                 within(boxes, marked, marked, "scrollLeft", "offsetLeft", "offsetWidth", "clientWidth");
             }
         }
-        this.#keepConsole();
+        if (keep) this.#keepConsole();
     }
 
     // The line marked as about to run, and all the source, as shown.

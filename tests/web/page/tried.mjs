@@ -13,6 +13,7 @@ import { after, describe, test } from "node:test";
 import {
     DESKTOP,
     F,
+    cannot,
     page,
     paste,
     settled,
@@ -195,7 +196,7 @@ export default function () {
             await closeView();
         });
 
-        test("of two fragments while the view's code loads, the last wins", () =>
+        test("of two fragments while the view's code loads, the last wins", { skip: cannot.served }, () =>
             withOwnServer(
                 (name) => name.endsWith("/view.js"),
                 async (own, release) => {
@@ -210,6 +211,7 @@ export default function () {
                     assert.equal(await view(), null, "no view opens");
                     assert.equal(await page.evaluate(() => location.hash), "#spaceamp:a+b/");
                 },
-            ));
+            ),
+        );
     });
 }
