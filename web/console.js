@@ -344,7 +344,7 @@ export class Console {
         this.#refusals = { refused: 0 };
         try {
             if (this.#run?.typing) this.#putLines(lines);
-            else this.field.setRangeText(lines[0], this.field.selectionStart, this.field.selectionEnd, "end");
+            else this.field.setRangeText(lines.join(""), this.field.selectionStart, this.field.selectionEnd, "end");
         } finally {
             const { refused } = this.#refusals;
             this.#refusals = null;

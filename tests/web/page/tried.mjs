@@ -41,6 +41,15 @@ async function openView() {
     await page.waitFor(() => window.dialogues.view() !== null);
 }
 
+// Starts `program`, opens the view on it from its first statement, and,
+// where `read`, steps it to its first read.
+async function opened(program, read = true) {
+    await start(program);
+    await waitFor("reading");
+    await openView();
+    if (read) await step(100000);
+}
+
 async function closeView() {
     if ((await view()) === null) return;
     await page.click("#show-view");
@@ -82,9 +91,7 @@ export default function () {
         });
 
         test("lines typed ahead are kept, and read in order as the program gets to its reads", async () => {
-            await start("findkey");
-            await waitFor("reading");
-            await openView();
+            await opened("findkey", false);
             assert.equal((await view()).step, 1);
             await typeLine("3");
             await typeLine("7");
@@ -111,10 +118,7 @@ export default function () {
         });
 
         test("Stop stops the program that the view follows, and Run again starts it with new input", async () => {
-            await start("findkey");
-            await waitFor("reading");
-            await openView();
-            await step(100000);
+            await opened("findkey");
             await page.click("#stop");
             await page.waitFor(() => window.dialogues.view().told.includes("stopped by Ctrl-C"));
             assert.equal(await page.evaluate(() => document.getElementById("again").hidden), false);
@@ -126,10 +130,7 @@ export default function () {
         });
 
         test("a paste over the input's bound is refused once, on a line of its own", async () => {
-            await start("spaceamp");
-            await waitFor("reading");
-            await openView();
-            await step(100000);
+            await opened("spaceamp");
             await paste("x".repeat(70_000));
             await page.waitFor(() => window.dialogues.text().includes("[input full"));
             const shown = await page.evaluate(() => window.dialogues.text());
@@ -140,10 +141,7 @@ export default function () {
         });
 
         test("a paste of 20,001 lines: its lines reach the program in order, past the hand-over", async () => {
-            await start("findkey");
-            await waitFor("reading");
-            await openView();
-            await step(100000);
+            await opened("findkey");
             await paste(`20000\n${"1\n".repeat(19_999)}45\n`);
             await page.press(F(8));
             await page.waitFor(() => window.dialogues.view()?.beyond !== null);
@@ -183,9 +181,7 @@ export default function () {
         });
 
         test("Copy link says why it makes none for a dialogue too long for a link", async () => {
-            await start("findkey");
-            await waitFor("reading");
-            await openView();
+            await opened("findkey", false);
             for (let given = 0; given < 3; given++) {
                 await step(100000);
                 await paste(`${"1".repeat(30_000)}\n`);
