@@ -34,7 +34,21 @@ const bytes = (text) => new TextEncoder().encode(text).length;
 // The bytes counted are those that TextEncoder writes, for each kind of
 // character, and a surrogate without its pair, at each place in a text.
 test("a text's UTF-8 bytes, counted as TextEncoder writes them", () => {
-    const KINDS = ["a", "\x7f", "\x80", "ü", "\u07ff", "\u0800", "€", "\uffff", "\u{1F600}", "\ud83d", "\ude00"];
+    const KINDS = [
+        "a",
+        "\x7f",
+        "\x80",
+        "ü",
+        "\u07ff",
+        "\u0800",
+        "€",
+        "\uffff",
+        "\u{1F600}",
+        "\ud83d",
+        "\udbff",
+        "\udc00",
+        "\ude00",
+    ];
     for (const kind of KINDS) {
         for (const text of [
             kind,

@@ -61,6 +61,7 @@ describe("the slots of an array that are shown", () => {
         ["an int array: the last given and one more", "int[4]", [1, null, null, null], 2],
         ["a full int array: all", "int[3]", [1, 2, 0], 3],
         ["an int array with nothing given: one", "int[3]", [null, null, null], 1],
+        ["an int array's 0 is a value, not its end", "int[4]", [0, 5, null, null], 3],
         ["a char array: up to its zero byte", "char[6]", [120, 32, 121, 0, null, null], 4],
         ["no zero byte yet: the last given and one more", "char[6]", [120, 32, null, null, null, null], 3],
         ["nothing given: one", "char[6]", [null, null, null, null, null, null], 1],
@@ -194,6 +195,19 @@ describe("the last test and the status", () => {
             }),
             "findkey's textbook program has room for 50 numbers in a, and was about to use a[50]: the view " +
                 "stops following here, and the console goes on with findkey itself. Back and Restart follow it again.",
+        ],
+        [
+            "beyond a char array's room by its index, after another variable",
+            "spaceamp",
+            state({
+                beyond: { name: "s", size: 189, index: 189, filled: false },
+                variables: [
+                    { name: "i", type: "int", value: 189 },
+                    { name: "s", type: "char[189]", value: [] },
+                ],
+            }),
+            "spaceamp's textbook program has room for 189 characters in s, and was about to use s[189]: the view " +
+                "stops following here, and the console goes on with spaceamp itself. Back and Restart follow it again.",
         ],
         [
             "a read that filled a char array, after another variable",
