@@ -7,8 +7,8 @@
 // picker.js, main.js: the first prompt needs these three, which the page
 // asks for at once); `afterPrompt`, those that main.js loads once the
 // first prompt shows; `whenAsked`, those loaded only when a button or a
-// link asks (embedding.js; view.js, with tracer.js in it). No script is
-// put into another.
+// link asks (embedding.js; view.js, with tracer.js in it; scorm.js, with
+// zip.js in it). No script is put into another.
 //
 //   node web/bundle.mjs ESBUILD_FOLDER PROGRAMS_JS PAGE_FOLDER
 //

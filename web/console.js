@@ -122,6 +122,11 @@ export class Console {
     attach(run, { after = null, command = null } = {}) {
         // (What a view showed last, at the end of the run's part, ends it.)
         const shown = this.#shown?.parentNode === this.#transcript.runElement ? this.#shown.textContent : "";
+        // (What a view showed is text once another run has the console: its
+        // pieces go to no step.)
+        for (const piece of this.#shown?.querySelectorAll("[data-step]") ?? []) {
+            for (const name of ["data-step", "role", "title", "tabindex"]) piece.removeAttribute(name);
+        }
         this.#transcript.begin(after, shown);
         if (command !== null) this.#transcript.queue("command", `${command}\n`);
         this.#take(run);
@@ -182,7 +187,8 @@ export class Console {
 
     // For a view that follows a program step by step (view.js), whose
     // keys the console was attached to: the dialogue as it stood at the
-    // step shown, `pieces` ([kind, text] in order: "output", "echo"), in
+    // step shown, `pieces` ([kind, text, step] in order: "output", "echo";
+    // `step`, where given, the step that a press on the piece goes to), in
     // place of what the view showed before, in an element of the view's
     // own at the end of the run's text (the transcript's bounds and the
     // announcer know nothing of it: the view's live region speaks); the
@@ -194,18 +200,26 @@ export class Console {
         const same =
             this.#shown?.parentNode === part &&
             this.#shown.childElementCount === shown.length &&
-            shown.every(([kind, text], i) => {
-                const node = this.#shown.children[i];
-                return node.className === kind && node.textContent === text;
+            shown.every(([kind, text, step], i) => {
+                const node = /** @type {HTMLElement} */ (this.#shown.children[i]);
+                return node.className === kind && node.textContent === text && node.dataset.step === `${step ?? ""}`;
             });
         this.field.readOnly = !this.#run?.typing;
         if (same) return; // (most steps write nothing: the page need not be laid out again)
         if (this.#shown?.parentNode !== part) this.#shown = part.appendChild(document.createElement("span"));
         this.#shown.replaceChildren(
-            ...shown.map(([kind, text]) => {
+            ...shown.map(([kind, text, step], i) => {
                 const node = document.createElement("span");
                 node.className = kind;
                 node.textContent = text;
+                if (step !== undefined) {
+                    // (One of them is in the order of Tab, the last: the arrows
+                    // move among them.)
+                    Object.assign(node.dataset, { step: String(step) });
+                    node.setAttribute("role", "button");
+                    node.title = `Step ${step}`;
+                    node.tabIndex = i === shown.length - 1 ? 0 : -1;
+                }
                 return node;
             }),
         );

@@ -20,6 +20,7 @@
 // the program beside its dialogue) once Show the program is pressed, or a
 // link asks for it.
 import { Console } from "./console.js";
+import { END, ENTER, entry } from "./entries.js";
 import { framedElsewhere } from "./framing.js";
 import "./offline.js";
 import { buttons, names, picked } from "./picker.js";
@@ -140,13 +141,16 @@ const loadView = () =>
                 again.hidden = !over;
                 endInput.disabled = stop.disabled = over;
             },
+            share: (how, name, entries, exercise) => shareExercise(how, name, entries, exercise),
+            // (The page in one file has neither embed.html nor its files' list beside it.)
+            served: document.querySelector('link[rel="manifest"]') !== null,
         });
         toggle.setAttribute("aria-controls", "view");
         return view;
     }));
 // Opens the view on `name`, the `entries` of a link given at its reads up
-// to the step `at`, when given; unless a run, or another view, is asked
-// for before it shows.
+// to the step `at`, when given, or as the `exercise` given asks; unless a
+// run, or another view, is asked for before it shows.
 async function openView(name, given) {
     const mine = ++viewAsked;
     const shown = await loadView();
@@ -171,10 +175,41 @@ toggle.addEventListener("click", async () => {
 });
 // A link that asks for the view at a step; the console program runs
 // instead if the view cannot be had.
-session.onView = (name, entries, at) => {
-    openView(name, { entries, at }).catch(() => session.start(name, { entries }));
+session.onView = (name, entries, at, exercise = null) => {
+    openView(name, { entries, at, exercise }).catch(() => session.start(name, { entries }));
     return true;
 };
+
+// An exercise made in the view (exercise-maker.js), shared: its link or
+// its embed code copied, or its package for a course site downloaded.
+async function shareExercise(how, name, entries, exercise) {
+    try {
+        const { link } = await import("./link.js");
+        const fragment = await link(name, entries, null, exercise);
+        const address = new URL(fragment, location.href).href;
+        const { copy, download } = await import("./exchange.js");
+        if (how === "link") {
+            status.say((await copy(address)) ? "Exercise link copied." : `Copy this link: ${address}`);
+        } else if (how === "embed") {
+            const { embedCode } = await import("./embedding.js");
+            const code = embedCode(address, name, true);
+            status.say((await copy(code)) ? "Exercise embed code copied." : `Copy this embed code: ${code}`);
+        } else {
+            const version = how === "scorm-2004" ? "2004" : "1.2";
+            download(`${name}-exercise-scorm-${version}.zip`, await coursePackage(fragment, version));
+            status.say(`The package for a course site (SCORM ${version}) is downloaded.`);
+        }
+    } catch (error) {
+        status.say(`The exercise could not be shared: ${error.message}.`);
+    }
+}
+
+// The package for a course site of the exercise `fragment` (scorm.js).
+/** @param {string} fragment @param {"1.2" | "2004"} version */
+async function coursePackage(fragment, version = "1.2") {
+    const { coursePackage: made } = await import("./scorm.js");
+    return made(fragment, version);
+}
 
 // The address of the run's dialogue; null, with what it holds said, when
 // its input cannot be shared.
@@ -257,6 +292,19 @@ byId("save-output").addEventListener("click", async () => {
     // moves it n steps (back where n is negative) and gives it.
     view: () => (view?.open ? view.state() : null),
     step: (n) => (view?.open ? view.step(n) : null),
+    // The link that the view's exercise maker makes for `program`, the
+    // `input` (its lines, each ending with a newline; text after the last
+    // is handed over as Ctrl-D hands it), the questions `ask` and the
+    // pass mark; and the package for a course site of an exercise's link.
+    exerciseLink: async ({ program, input = "", ask, pass }) => {
+        const { link } = await import("./link.js");
+        const lines = input.split("\n");
+        const last = lines.pop();
+        const entries = [...lines.map((line) => entry(line, ENTER)), ...(last === "" ? [] : [entry(last, END)])];
+        return new URL(await link(program, entries, null, { ask, pass }), location.href).href;
+    },
+    scorm: (/** @type {string} */ address, /** @type {"1.2" | "2004"} */ version = "1.2") =>
+        coursePackage(new URL(address, location.href).hash, version),
 };
 
 // What the address asks for (a program may have been picked while this

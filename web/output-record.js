@@ -4,13 +4,8 @@
 // zlib and PNG), so that an output of any length can still be compared
 // with the one expected.
 //
-// Relies on: nothing but the language.
-
-const TABLE = Uint32Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c;
-});
+// Relies on: crc32.js for the CRC-32.
+import { crc32 } from "./crc32.js";
 
 // The bytes kept of the output, unless told otherwise.
 export const KEPT = 1 << 20;
@@ -18,7 +13,7 @@ export const KEPT = 1 << 20;
 export class OutputRecord {
     #tail; // a ring of the last bytes
     #end = 0; // where the next byte goes in the ring
-    #crc = 0xffffffff; // of all the bytes, not yet inverted
+    #crc = 0; // of all the bytes
     total = 0; // the number of all the bytes
 
     constructor(bound = KEPT) {
@@ -26,9 +21,7 @@ export class OutputRecord {
     }
 
     add(bytes) {
-        let crc = this.#crc;
-        for (let i = 0; i < bytes.length; i++) crc = TABLE[(crc ^ bytes[i]) & 0xff] ^ (crc >>> 8);
-        this.#crc = crc;
+        this.#crc = crc32(bytes, this.#crc);
         this.total += bytes.length;
         const ring = this.#tail;
         // Only the last ring's worth of `bytes` can stay.
@@ -43,7 +36,7 @@ export class OutputRecord {
 
     // The CRC-32 of all the bytes, as an unsigned number.
     get crc32() {
-        return (this.#crc ^ 0xffffffff) >>> 0;
+        return this.#crc;
     }
 
     // The number of bytes kept.

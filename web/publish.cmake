@@ -7,7 +7,9 @@
 # opened from, even while a host swaps one build's folder for the next's
 # (where the old build's files are gone, it is refused them): it never
 # mixes two. The service worker (from sw.js.in) keeps them all for use
-# offline, in a cache named for the folder and the entries.
+# offline, in a cache named for the folder and the entries. Beside it,
+# files.json lists the same files (their paths in PAGE), for the page to
+# gather itself into a package (scorm.js); the worker keeps it too.
 #
 #   cmake -Dfiles=DIR -Dpage=DIR -Dkept=A;B;... -Dmaps=A.map;... -Dentries=A;B;...
 #         -Dtemplate=sw.js.in -P publish.cmake
@@ -19,6 +21,7 @@ cmake_policy(VERSION 3.25)
 
 set(content "")
 set(listed "")
+set(names "")
 foreach(file IN LISTS kept)
     if(NOT file IN_LIST entries)
         file(SHA256 ${files}/${file} hash)
@@ -46,8 +49,12 @@ foreach(file IN LISTS kept maps)
     endif()
     if(file IN_LIST kept)
         string(APPEND listed "\n    \"${name}\",")
+        string(APPEND names ",\n    \"${name}\"")
     endif()
 endforeach()
+string(SUBSTRING "${names}" 1 -1 names)
+file(WRITE ${page}/files.json "[${names}\n]\n")
+string(APPEND listed "\n    \"files.json\",")
 # (The folder's name stands for its files' content.)
 string(SHA256 build "${content}")
 string(SUBSTRING ${build} 0 16 build)

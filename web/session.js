@@ -29,9 +29,9 @@ export class Session {
     /** @type {(state: "running" | "reading" | "ended" | "lent") => void} */
     onState = () => {};
     // Told when a link asks for the view of the program (view.js) at a
-    // step: (name, entries, step); gives true when the view takes it, and
-    // no run starts.
-    /** @type {(name: string, entries: import("./entries.js").Entry[], at: number) => boolean} */
+    // step, or for an exercise (at the step null): (name, entries, step,
+    // exercise); gives true when the view takes it, and no run starts.
+    /** @type {(name: string, entries: import("./entries.js").Entry[], at: number | null, exercise?: object) => boolean} */
     onView = () => false;
 
     #terminal;
@@ -157,6 +157,7 @@ export class Session {
         }
         if (overtaken()) return null;
         const program = asked.program ?? this.#names[0];
+        if (asked.exercise !== undefined && this.onView(program, asked.entries, null, asked.exercise)) return null;
         if (asked.view !== undefined && this.onView(program, asked.entries, asked.view)) return null;
         return this.start(program, {
             entries: asked.entries,

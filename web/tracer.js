@@ -13,12 +13,16 @@
 //   await tracer.restart()    // back to its first statement
 //   await tracer.give("7\n")  // more input, as typed: a line with its newline
 //   await tracer.end()        // the end of input (Ctrl-D on an empty line)
+//   await tracer.to(12)       // to the pause 12, back or on (on: stopping where it waits)
+//   tracer.steps              // what each step reached so far did: see Step below
 //
 // Each call gives the state once the program has paused again. Calls made
 // before the last one has settled wait for it. A run is decided by its
 // input, so going back is a new run from the start with the same input,
-// to the pause before: no step is kept but the one shown. The input is the
-// same bytes as the console program's reads get, in the same order.
+// to the pause before: no state is kept but the one shown. What each
+// step did is kept (a few numbers, and the values it changed), for every
+// step that a run has reached with this input. The input is the same bytes
+// as the console program's reads get, in the same order.
 //
 // A State holds:
 //   step       the pause's number: 1 before the first statement, one more
@@ -67,6 +71,22 @@
  */
 /** @typedef {{ name: string, index: string }} Read */
 //
+// A Step, of `steps` (steps[n - 1] for the pause n), holds what the
+// statement before that pause did, as the pause found it:
+//   line       the line about to run at the pause (null once ended)
+//   written    how many bytes of output had been written by then
+//   changed    [{ name, index, value }] for each value that the statement
+//              before the pause gave a variable or, `index` a number, an
+//              array's element (index null: a scalar); a variable that
+//              comes into scope with a value (int count = 5) is one; its
+//              first value once given, never null
+/**
+ * @typedef {object} Step
+ * @property {number | null} line
+ * @property {number} written
+ * @property {{ name: string, index: number | null, value: number }[]} changed
+ */
+//
 // Relies on: wasi.js to run the program, whose writes this takes at once
 // (the build makes no write able to wait); the program's imports from the
 // build (web/textbook/CMakeLists.txt): "textbook" line, variable, test
@@ -103,6 +123,36 @@ const hooks = (stored) => ({
     store_val_f32: same,
     store_val_f64: same,
 });
+
+// Element `i` of a variable as a pause held it (#hold): a number (a char
+// array's as a byte, 0 to 255), or null where it was never given one.
+function elementOf({ bytes, written, element, count }, i) {
+    const at = i * element.size;
+    if (!written.subarray(at, at + element.size).every((byte) => byte === 1)) return null;
+    const value = element.get(new DataView(bytes.buffer), at);
+    return count !== null && element.size === 1 ? value & 0xff : value;
+}
+
+// What changed from the variables held at one pause (`was`) to those held
+// at the next (`now`), as a Step's `changed` has it: an element whose
+// bytes, or whether they were given, differ.
+function changes(was, now) {
+    const changed = [];
+    for (const variable of now) {
+        const before = was.find((held) => held.name === variable.name && held.address === variable.address);
+        const { name, count, element, bytes, written } = variable;
+        for (let i = 0; i < (count ?? 1); i++) {
+            const [from, to] = [i * element.size, (i + 1) * element.size];
+            let same = before !== undefined;
+            for (let at = from; same && at < to; at++) {
+                same = bytes[at] === before.bytes[at] && written[at] === before.written[at];
+            }
+            const value = same ? null : elementOf(variable, i);
+            if (value !== null) changed.push({ name, index: count === null ? null : i, value });
+        }
+    }
+    return changed;
+}
 
 // One run of the program, from its start to the pause `target` (and on,
 // as it is told). `stops(state)` is told each time the run pauses at the
@@ -176,6 +226,7 @@ class Pass {
                 this.#line = null;
                 this.#tested = this.#testing;
                 this.ended = true;
+                this.#tracer.reached(this.#steps, () => ({ line: null, written: this.#written, changed: [] }));
                 // (Its variables are gone with main: shown as main left them.)
                 this.stops(this.#state({ status }, false));
             },
@@ -208,7 +259,9 @@ class Pass {
     #pause(line) {
         this.#steps++;
         this.#line = line;
+        const held = this.#held;
         this.#held = this.#hold();
+        this.#tracer.reached(this.#steps, () => ({ line, written: this.#written, changed: changes(held, this.#held) }));
         this.#tested = this.#testing;
         this.#testing = null;
         if (this.#steps < this.target) return undefined;
@@ -266,6 +319,12 @@ class Pass {
         const variable = this.#variables.find(({ address, size }) => array >= address && array < address + size);
         this.#steps++;
         this.ended = true;
+        const [line, held] = [this.#line, this.#held];
+        this.#tracer.reached(this.#steps, () => ({
+            line,
+            written: this.#written,
+            changed: changes(held, this.#hold()),
+        }));
         this.stops(
             this.#state({ beyond: { name: variable?.name ?? null, index, size: variable?.count ?? null, filled } }),
         );
@@ -292,14 +351,10 @@ class Pass {
     // What the program holds now, as State (above) has it; its variables
     // as the last pause found them when `now` is false.
     #state(more = {}, now = true) {
-        const variables = (now ? this.#hold() : this.#held).map(({ name, type, bytes, element, count, written }) => {
-            const view = new DataView(bytes.buffer);
-            const given = (i) => written.subarray(i * element.size, (i + 1) * element.size).every((byte) => byte === 1);
-            const value = (i) => (given(i) ? element.get(view, i * element.size) : null);
-            if (count === null) return { name, type, value: value(0) };
-            const values = Array.from({ length: count }, (_, i) => value(i));
-            // A char array's bytes: 0 to 255.
-            return { name, type, value: element.size === 1 ? values.map((v) => (v === null ? v : v & 0xff)) : values };
+        const variables = (now ? this.#hold() : this.#held).map((held) => {
+            const { name, type, count } = held;
+            if (count === null) return { name, type, value: elementOf(held, 0) };
+            return { name, type, value: Array.from({ length: count }, (_, i) => elementOf(held, i)) };
         });
         // (The bytes shown are never written again: a state's output is a
         // view of them, not a copy, so that a pause costs the same however
@@ -327,6 +382,8 @@ export class Tracer {
     #closed = false; // the input has ended
     #pass = null;
     #queue = Promise.resolve();
+    /** @type {Step[]} */
+    #steps = [];
     state = null;
 
     constructor(module) {
@@ -340,6 +397,31 @@ export class Tracer {
         tracer.#append(input);
         await tracer.restart();
         return tracer;
+    }
+
+    // What each step reached so far did (see Step above): steps[n - 1] is
+    // the pause n's. Not to be changed.
+    get steps() {
+        return this.#steps;
+    }
+
+    // A run reached the pause `step`: its Step, made by `made`, is kept if
+    // no run reached it before. (A run is decided by its input, and the
+    // input given is never taken back: every run makes the same Steps.)
+    reached(step, made) {
+        if (step === this.#steps.length + 1) this.#steps.push(made());
+    }
+
+    // The pause `target`: back to it, or on to it (stopping early where
+    // the program waits for input, or ends).
+    to(target) {
+        return this.#then(() => {
+            if (target === this.state.step) return this.state;
+            if (target < this.state.step) return this.#again(Math.max(1, target));
+            if (this.state.ended) return this.state;
+            if (this.state.waiting) return this.state;
+            return this.#to(target);
+        });
     }
 
     // The input given so far, and whether it has ended.

@@ -78,6 +78,19 @@ export class ViewElements {
     #answer;
     #verdict;
     #glance; // what a step is followed by (above)
+    #slider; // the line of steps reached so far
+    #where; // the slider's step, as shown beside it
+    #showWords; // the checkbox of the step's words shown
+    #words;
+    #earlier; // the variables' earlier values, shown on request
+    #history = () => []; // what the earlier values are, asked for as they show
+    #note; // a teacher's note, with the question it goes with
+    #exercise; // the exercise's part: what it is, how far the learner is, the score
+    #about;
+    #progress;
+    #score;
+    #summary;
+    #courseTold;
     #restart; // Restart's choice
     #console;
     #line = null; // the line marked
@@ -88,7 +101,8 @@ export class ViewElements {
     /**
      * @param {Element} after
      * @param {HTMLElement} console kept in view above the sheet, on a narrow screen
-     * @param {{ act: (name: string) => void, answer: (text: string) => void }} told
+     * @param {{ act: (name: string) => void, answer: (text: string) => void, to: (step: number) => void }} told
+     *     `to`, a step asked for by the line of steps or a variable's change
      */
     constructor(after, console, told) {
         this.#act = told.act;
@@ -109,6 +123,20 @@ export class ViewElements {
             this.#buttons[act] = button;
             controls.append(button);
         }
+        // The line of steps: any step reached so far, by dragging or by its
+        // keys (arrows, Page Up and Down, Home, End).
+        this.#slider = element("input", {
+            type: "range",
+            class: "slider",
+            min: "1",
+            max: "1",
+            step: "1",
+            value: "1",
+            "aria-label": "Step",
+        });
+        this.#slider.addEventListener("input", () => told.to(Number(this.#slider.value)));
+        this.#where = element("span", { class: "where", "aria-hidden": "true" });
+        const line = element("div", { class: "line-of-steps" }, this.#slider, this.#where);
         this.#status = element("p", { class: "view-status" });
         this.#said = element("div", { class: "unseen", "aria-live": "polite", "aria-atomic": "true" });
         this.#source = element("ol", { class: "source", "aria-label": "The program's lines", tabindex: "0" });
@@ -149,7 +177,61 @@ export class ViewElements {
             event.preventDefault();
             told.answer(this.#answer.value);
         });
+        this.#note = element("p", { class: "note", hidden: "" });
+        // An exercise: what it is, how far the learner is, then the score and
+        // the summary to copy.
+        this.#about = element("p", {});
+        this.#progress = element("p", {});
+        this.#score = element("p", { class: "score" });
+        this.#summary = element("textarea", { readonly: "", rows: "6", "aria-label": "Summary", spellcheck: "false" });
+        const copySummary = element("button", { type: "button" }, "Copy the summary");
+        this.#courseTold = element("p", { class: "course" });
+        const done = element("div", { class: "done", hidden: "" }, this.#summary, " ", copySummary);
+        copySummary.addEventListener("click", async () => {
+            const { copy } = await import("./exchange.js");
+            this.say((await copy(this.#summary.value)) ? "Summary copied." : "Select the summary and copy it.");
+        });
+        this.#exercise = element(
+            "section",
+            { class: "exercise", "aria-labelledby": "exercise-heading", hidden: "" },
+            element("h3", { id: "exercise-heading" }, "Exercise"),
+            this.#about,
+            this.#progress,
+            this.#score,
+            done,
+            this.#courseTold,
+        );
         this.#verdict = element("p", { class: "verdict" });
+        this.#words = element("p", { class: "words", hidden: "" });
+        this.#showWords = element("input", { type: "checkbox", id: "view-words" });
+        this.#showWords.addEventListener("change", () => {
+            this.#words.hidden = !this.#showWords.checked;
+            this.#settle();
+        });
+        const words = element(
+            "p",
+            { class: "ask" },
+            this.#showWords,
+            " ",
+            element("label", { for: "view-words" }, "Show each step in words"),
+        );
+        for (const node of [this.#showWords, words.querySelector("label")]) {
+            node.addEventListener("mousedown", (event) => event.preventDefault());
+        }
+        // A variable's last change, or an earlier value's step, goes there.
+        this.#earlier = element(
+            "details",
+            { class: "earlier" },
+            element("summary", {}, "Earlier values"),
+            element("ul", {}),
+        );
+        this.#earlier.addEventListener("toggle", () => this.#drawEarlier());
+        for (const list of [this.#variables, this.#earlier]) {
+            list.addEventListener("click", (event) => {
+                const button = event.target instanceof Element && event.target.closest("button[data-step]");
+                if (button instanceof HTMLElement) told.to(Number(button.dataset.step));
+            });
+        }
         // Restart's choice: the same input, or new.
         this.#restart = element("div", { class: "restart", role: "group", "aria-label": "Start again", hidden: "" });
         this.#restart.append(element("span", {}, "Start again:"));
@@ -170,9 +252,12 @@ export class ViewElements {
             "div",
             { class: "glance" },
             controls,
+            line,
             this.#restart,
+            this.#note,
             this.#question,
             this.#verdict,
+            this.#words,
             this.#source,
             element("h3", {}, "What it holds"),
             this.#variables,
@@ -182,10 +267,13 @@ export class ViewElements {
             "section",
             { id: "view", "aria-labelledby": "view-heading", hidden: "" },
             element("h2", { id: "view-heading" }, "The program"),
+            this.#exercise,
             ask,
+            words,
             this.#status,
             this.#said,
             this.#glance,
+            this.#earlier,
         );
         after.after(this.#section);
         this.#section.addEventListener("keydown", (event) => this.key(event));
@@ -196,6 +284,11 @@ export class ViewElements {
         // keeps their place.)
         new ResizeObserver(() => this.#settle(this.#sheet !== this.#glance.offsetHeight)).observe(this.#glance);
         new ResizeObserver(() => this.#settle(false)).observe(this.#source);
+    }
+
+    // `node` goes at the view's end, after the glance.
+    append(node) {
+        this.#section.append(node);
     }
 
     // Whether the glance is a sheet, as on a narrow screen.
@@ -241,6 +334,30 @@ export class ViewElements {
         this.#section.hidden = false;
     }
 
+    // The exercise's part, as the view has it (null: no exercise): what it
+    // is, how far the learner is, and once done the score and summary.
+    exercise(shown) {
+        this.#exercise.hidden = shown === null;
+        this.#asking.closest("p").hidden = shown !== null; // (its questions are the exercise's)
+        if (shown === null) return;
+        this.#about.textContent = shown.about;
+        this.#progress.textContent = shown.progress;
+        this.#score.textContent = shown.score;
+        this.#summary.value = shown.summary;
+        /** @type {HTMLElement} */ (this.#summary.parentElement).hidden = shown.summary === "";
+        this.#courseTold.textContent = "";
+        if (shown.score !== "") this.#exercise.scrollIntoView({ block: "nearest" }); // (the score shows)
+    }
+
+    // What the course site made of the score, in words.
+    courseTold(words) {
+        this.#courseTold.textContent = words;
+    }
+
+    get summary() {
+        return this.#summary.value;
+    }
+
     close() {
         this.#section.hidden = true;
         document.documentElement.style.removeProperty("--sheet");
@@ -251,10 +368,12 @@ export class ViewElements {
         return this.#asking.checked;
     }
 
-    // The question `words` is asked, its answer's field empty and focused;
-    // null: no question shows.
-    ask(words) {
+    // The question `words` is asked, with a teacher's `note` where there is
+    // one, its answer's field empty and focused; null: no question shows.
+    ask(words, note = null) {
         this.#question.hidden = words === null;
+        this.#note.hidden = words === null || note === null;
+        this.#note.textContent = note ?? "";
         if (words === null) return this.#settle();
         this.#questionLabel.textContent = words;
         this.#answer.value = "";
@@ -285,10 +404,14 @@ export class ViewElements {
      * A state drawn: the line about to run marked (and scrolled to, within
      * the source's list), each variable's row, the last test and the
      * status in words, and the buttons that can act.
+     * And the line of steps at `step`, of the steps `reached`; the step's
+     * `words`; what the earlier values are (`history`, asked for as they show).
      * @param {{ line: number | null, step: number, ended: boolean, tested: string,
-     *     status: string, rows: ReturnType<typeof import("./view-text.js").shown>["rows"] }} drawn
+     *     status: string, rows: (ReturnType<typeof import("./view-text.js").shown>["rows"][number]
+     *     & { at: number | null })[], reached: number, words: string,
+     *     history: () => { name: string, values: { words: string, step: number }[] }[] }} drawn
      */
-    draw({ line, step, ended, tested, status, rows }) {
+    draw({ line, step, ended, tested, status, rows, reached, words, history }) {
         this.#source.children[(this.#line ?? 0) - 1]?.removeAttribute("aria-current");
         this.#source.children[(line ?? 0) - 1]?.setAttribute("aria-current", "step");
         this.#line = line;
@@ -297,7 +420,45 @@ export class ViewElements {
         this.#status.textContent = status;
         for (const act of ["step", "continue"]) this.#buttons[act].disabled = ended;
         this.#buttons.back.disabled = step <= 1;
+        this.#slider.max = String(reached);
+        this.#slider.value = String(step);
+        this.#slider.setAttribute(
+            "aria-valuetext",
+            `step ${step} of ${reached}, ${line === null ? "the end" : `line ${line}`}`,
+        );
+        this.#where.textContent = `${step} of ${reached}`;
+        this.#words.textContent = words;
+        this.#history = history;
+        this.#drawEarlier();
         this.#settle();
+    }
+
+    // The earlier values, where they show: for each variable, each value
+    // given it with the step that gave it (the latest 20).
+    #drawEarlier() {
+        if (!this.#earlier.open) return;
+        const items = this.#history().map(({ name, values }) => {
+            const li = element("li", {}, element("span", { class: "name" }, `${name}:`));
+            if (values.length > 20) li.append(` (${values.length - 20} before)`);
+            values.slice(-20).forEach(({ words, step }, i) => {
+                li.append(i === 0 ? " " : ", ", `${words} at `, stepButton(step));
+            });
+            return li;
+        });
+        this.#earlier.querySelector("ul").replaceChildren(...items);
+    }
+
+    // What the slider shows: the step, and how many have been reached.
+    get slider() {
+        return {
+            value: Number(this.#slider.value),
+            max: Number(this.#slider.max),
+            text: this.#slider.getAttribute("aria-valuetext"),
+        };
+    }
+
+    get words() {
+        return this.#words.textContent;
     }
 
     // Once the elements have changed (or their room has): what is to be
@@ -392,12 +553,14 @@ function within(list, first, last, scroll, offset, size, client) {
 // their marks. A box shows its index, its value (a space as the mark that
 // stands for one, which a screen reader is told is a space) and, for a
 // char, its code.
-function row({ name, text, changed, slots, of }) {
+function row({ name, text, changed, slots, of, at }) {
     const dd = element("dd");
+    const when =
+        at === null ? [] : [element("dd", { class: "when" }, stepButton(at, `${name} last changed at step ${at}`))];
     if (slots === undefined) {
         dd.textContent = text;
         if (changed) dd.className = "changed";
-        return element("div", { class: "scalar" }, element("dt", {}, name), dd);
+        return element("div", { class: "scalar" }, element("dt", {}, name), dd, ...when);
     }
     const boxes = element("ol", { class: "boxes", "aria-label": name });
     for (const slot of slots) {
@@ -419,5 +582,13 @@ function row({ name, text, changed, slots, of }) {
     }
     dd.append(boxes);
     if (of !== null) dd.append(element("span", { class: "room" }, ` of ${of}`));
-    return element("div", { class: "array" }, element("dt", {}, name), dd);
+    return element("div", { class: "array" }, element("dt", {}, name), dd, ...when);
+}
+
+// A button that takes the view to `step` (`label`, what it says to a
+// screen reader, where the step alone would not say enough).
+function stepButton(step, label = null) {
+    const button = element("button", { type: "button", class: "to-step", "data-step": String(step) }, `step ${step}`);
+    if (label !== null) button.setAttribute("aria-label", label);
+    return button;
 }

@@ -6,7 +6,7 @@
 //
 //   const { rows, changes } = shown(state, before);
 //   status("findkey", state);  // "line 9: waits for input"
-//   stepWords("findkey", state, before, changes);  // "line 12: i is 1; i < count is true"
+//   stepWords("findkey", state, tracer.steps, lines);  // "Line 14 ran: count is now 3. Line 15 runs next."
 //
 // A state is the tracer's (tracer.js): { step, line, waiting, ended,
 // status, beyond, variables: [{ name, type, value }], test, reads }, a
@@ -23,10 +23,13 @@ export const character = (code) =>
     ESCAPES[code] ??
     (code >= 32 && code < 127 ? String.fromCharCode(code) : `\\x${code.toString(16).padStart(2, "0")}`);
 
+// A character as C writes it between single quotes: ' and \ escaped too.
+const inLiteral = (code) => (code === 39 || code === 92 ? `\\${String.fromCharCode(code)}` : character(code));
+
 // A variable's value in words, for the live region and a box's text: a
 // char as its character in quotes and its code.
 export const scalar = (type, value) =>
-    value === null ? "?" : type === "char" ? `'${character(value & 0xff)}' ${value}` : String(value);
+    value === null ? "?" : type === "char" ? `'${inLiteral(value & 0xff)}' ${value}` : String(value);
 
 // A slot of an array of `type` (int[50], char[189]): a char's character,
 // with a space as the mark that stands for one, an int's number.
@@ -133,23 +136,124 @@ export function status(program, state) {
     return state.waiting ? `line ${state.line}: waits for input` : `line ${state.line}`;
 }
 
-// What the live region says of the step from `before` (null: nothing
-// shown before) to `state`, `changes` being what shown() gave: where it
-// is, what changed, the last test, what it wrote (as it wrote it, but for
-// newlines at its ends) and whether it waits; null where `state` is where
-// `before` was.
-export function stepWords(program, state, before, changes) {
-    if (before?.step === state.step && before?.waiting === state.waiting) return null;
-    const where = state.ended ? status(program, state) : `line ${state.line}`;
-    const wrote =
-        before &&
-        state.output.length > before.output.length &&
-        decoder.decode(state.output.subarray(before.output.length));
-    const parts = [
-        changes.join(", "),
-        tested(state),
-        wrote && `it wrote "${wrote.replace(/^\n+|\n+$/g, "")}"`,
-        state.waiting && "it waits for input",
-    ];
-    return `${where}${parts.some(Boolean) ? ": " : ""}${parts.filter(Boolean).join("; ")}`;
+// Text as C writes it in a string: a quote, a backslash and the controls
+// escaped, the rest as itself.
+const inString = (text) =>
+    `"${[...text].map((c) => (c === '"' || c === "\\" ? `\\${c}` : c.codePointAt(0) < 32 ? character(c.codePointAt(0)) : c)).join("")}"`;
+
+// The values of the variables that `text` (a test's, as the file has it)
+// names, in words and in the order named, as `variables` hold them: a
+// scalar's ("i 0"), and an element's with its index worked out ("a[1]
+// 45", where the index is a number or a scalar).
+function valuesNamed(text, variables) {
+    const known = new Map(variables.map((v) => [v.name, v]));
+    const words = [];
+    const add = (said) => words.includes(said) || words.push(said);
+    const code = text.replace(/'(?:\\.|[^'\\])*'|"(?:\\.|[^"\\])*"/g, (quoted) => " ".repeat(quoted.length));
+    for (const [, name, index] of code.matchAll(/\b([A-Za-z_]\w*)(?:\s*\[\s*([A-Za-z_]\w*|\d+)\s*\])?/g)) {
+        const variable = known.get(name);
+        if (variable === undefined) continue;
+        if (!Array.isArray(variable.value)) {
+            add(`${name} ${scalar(variable.type, variable.value)}`);
+            continue;
+        }
+        if (index === undefined) continue;
+        const counter = known.get(index);
+        if (counter !== undefined && !Array.isArray(counter.value))
+            add(`${index} ${scalar(counter.type, counter.value)}`);
+        const at = /^\d+$/.test(index) ? Number(index) : counter?.value;
+        if (typeof at !== "number" || Array.isArray(counter?.value)) continue;
+        add(`${name}[${at}] ${scalar(variable.type.replace(/\[.*/, ""), variable.value[at] ?? null)}`);
+    }
+    return words;
+}
+
+// A list in words: "a", "a and b", "a, b and c".
+const listed = (words) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words.at(-1)}`);
+
+// What a test's result does, by the word that its line begins with: a
+// loop's, or an if's (nothing, for another).
+function thenOf(line, held) {
+    const word = /^\s*(?:\}\s*)?(?:else\s+)?(for|while|if)\b/.exec(line ?? "")?.[1];
+    if (word === "if") return held ? "the if's body runs" : "the if's body is skipped";
+    if (word !== undefined) return held ? "the loop's body runs" : "the loop ends";
+    return null;
+}
+
+// What one step changed, in words ("found is now 0"); an array's many
+// elements changed at once as a span ("s[0] to s[5] now hold "a b\n"").
+function changedWords(changed, variables) {
+    const types = new Map(variables.map((v) => [v.name, v.type]));
+    const words = [];
+    for (let i = 0; i < changed.length;) {
+        const { name, index } = changed[i];
+        let last = i;
+        while (index !== null && changed[last + 1]?.name === name) last++;
+        const type = types.get(name) ?? "int";
+        if (last - i >= 3) {
+            const [from, to] = [index, changed[last].index];
+            const values = changed.slice(i, last + 1).map((c) => c.value);
+            words.push(
+                type.startsWith("char")
+                    ? `${name}[${from}] to ${name}[${to}] now hold ${inString(String.fromCharCode(...values))}`
+                    : `${name}[${from}] to ${name}[${to}] now hold ${values.join(", ")}`,
+            );
+        } else {
+            for (const c of changed.slice(i, last + 1)) {
+                const at = c.index === null ? c.name : `${c.name}[${c.index}]`;
+                words.push(`${at} is now ${scalar(type.replace(/\[.*/, ""), c.value)}`);
+            }
+        }
+        i = last + 1;
+    }
+    return words;
+}
+
+// The step to `state` of `program` in words, from what the program told
+// of it (the same words for any program): the line that ran; what the
+// step changed; its test, with the values of the variables that the test
+// names, whether it held and what that does; what it wrote; then where
+// the program goes on, or that it waits for input, or how it ended.
+// `steps` are the tracer's (steps[n - 1] for the pause n), `lines` the
+// source's lines.
+//
+//   stepWords("findkey", state, tracer.steps, lines)
+//   // "Line 21 ran: i < count, with i 0 and count 3, holds: the loop's body runs. Line 22 runs next."
+//
+// And what each variable was given, step by step, up to the pause `at`:
+// name to [{ step, index, value }], the last the latest.
+export function stepWords(program, state, steps, lines) {
+    const next = state.ended
+        ? state.beyond === null
+            ? `The program ended with exit status ${state.status}.`
+            : `${status(program, state).replace(/^./, (c) => c.toUpperCase())}`
+        : `Line ${state.line} runs ${state.step === 1 ? "first" : "next"}${state.waiting ? ", and waits for input" : ""}.`;
+    const [before, now] = [steps[state.step - 2], steps[state.step - 1]];
+    if (before === undefined || now === undefined) return `The program starts: ${next.replace(/^L/, "l")}`;
+    const parts = changedWords(now.changed, state.variables);
+    const { test } = state;
+    if (test !== null) {
+        const values = valuesNamed(test.text, state.variables);
+        const then = thenOf(lines[test.line - 1], test.held);
+        parts.push(
+            `${test.text}${values.length === 0 ? "" : `, with ${listed(values)},`} ` +
+                `${test.held ? "holds" : "does not hold"}${then === null ? "" : `: ${then}`}`,
+        );
+    }
+    if (now.written > before.written) {
+        parts.push(`it wrote ${inString(decoder.decode(state.output.subarray(before.written, now.written)))}`);
+    }
+    return `Line ${before.line} ran${parts.length === 0 ? "" : `: ${parts.join("; ")}`}. ${next}`;
+}
+
+export function changesOf(steps, at) {
+    /** @type {Map<string, { step: number, index: number | null, value: number }[]>} */
+    const all = new Map();
+    for (let step = 1; step <= Math.min(at, steps.length); step++) {
+        for (const { name, index, value } of steps[step - 1].changed) {
+            if (!all.has(name)) all.set(name, []);
+            all.get(name).push({ step, index, value });
+        }
+    }
+    return all;
 }

@@ -28,13 +28,16 @@
 // back; entries.js for the keys of the lines typed; files.js for the
 // textbook program, its source and view.css, its style.
 import { END, ENTER, INTERRUPT, MOST, bytesOf, entry, keyOf, textOf } from "./entries.js";
+import { findCourse } from "./course-api.js";
+import { isRight, questionOf, score, scoreWords, summary } from "./exercise.js";
+import { ExerciseMaker } from "./exercise-maker.js";
 import { file, styleSheet } from "./files.js";
 import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { link } from "./link.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
-import { shown, status, stepWords, tested } from "./view-text.js";
+import { changesOf, scalar, shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
 
@@ -57,7 +60,9 @@ export class View {
     #session;
     #drawn; // the view's elements (view-elements.js)
     #name = null;
+    #lines = []; // the source's lines
     #tracer = null;
+    #wanted = null; // the step last asked for by the line of steps, while it is on its way
     #given = []; // the lines typed: { step, at, text, key } (at: output bytes before it)
     #typing = ""; // the field's text as the view took it
     #shown = null; // the state shown
@@ -70,6 +75,12 @@ export class View {
     #telling = false; // what is typed ahead is to be said
     #pending = null; // the question asked: { state, right, told } (the step it is before, not yet shown)
     #handed = false; // the console has gone to the console program, the view having stopped following
+    #exercise = null; // the exercise followed: { ask, pass } (exercise.js), or null
+    #answers = new Map(); // the step to the first answer to its question: { answer, right }
+    #questions = new Map(); // the step to the question that it asked
+    #course = null; // the course site's runtime that the score goes to (course-api.js), if the page has one
+    #askingMarked = false; // a marked step's question is on its way
+    #maker; // where a teacher makes an exercise of the dialogue (exercise-maker.js)
     /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
     #opened; // told whether the view shows
@@ -79,11 +90,16 @@ export class View {
      * @param {import("./console.js").Console} terminal
      * @param {import("./session.js").Session} session
      * @param {{ after: Element, console: HTMLElement, opened: (open: boolean) => void,
-     *     over: (over: boolean) => void }} where `after`, the element that the view's elements go after;
-     *     `console`, the console's element, kept in view; `opened`, told as the view shows and as it
-     *     closes; `over`, told whether the program that it follows has ended, or was stopped
+     *     over: (over: boolean) => void,
+     *     share: (how: string, program: string, entries: string[], exercise: object) => void,
+     *     served: boolean }} where
+     *     `after`, the element that the view's elements go after; `console`, the console's element,
+     *     kept in view; `opened`, told as the view shows and as it closes; `over`, told whether the
+     *     program that it follows has ended, or was stopped; `share`, told of an exercise made, and how
+     *     it is to be shared (exercise-maker.js); `served`, whether the page is served with its files
+     *     (an exercise's embed code and package are made only then)
      */
-    constructor(terminal, session, { after, console, opened, over }) {
+    constructor(terminal, session, { after, console, opened, over, share, served }) {
         this.#terminal = terminal;
         this.#session = session;
         this.#opened = opened;
@@ -91,8 +107,36 @@ export class View {
         this.#drawn = new ViewElements(after, console, {
             act: (act) => this.act(act),
             answer: (text) => this.#answered(text),
+            to: (step) => this.to(step),
         });
         terminal.listen((event) => this.#drawn.key(event));
+        this.#maker = new ExerciseMaker({
+            share: (how, exercise) => share(how, this.#name, this.entries, exercise),
+            served,
+        });
+        this.#drawn.append(this.#maker.element);
+        // A line of the dialogue in the console goes to the step that wrote
+        // it or read it: by a click or a tap, or by Enter or Space where
+        // the keyboard has it (the arrows move among them).
+        console.addEventListener("click", (event) => this.#toLine(event.target));
+        console.addEventListener("keydown", (event) => {
+            const line = event.target instanceof HTMLElement && event.target.closest("[data-step]");
+            if (!(line instanceof HTMLElement) || event.altKey || event.ctrlKey || event.metaKey) return;
+            if (event.key === "Enter" || event.key === " ") {
+                event.preventDefault();
+                this.#toLine(line);
+                return;
+            }
+            const lines = /** @type {HTMLElement[]} */ ([...console.querySelectorAll("[data-step]")]);
+            const at = lines.indexOf(line);
+            const next = { ArrowUp: at - 1, ArrowDown: at + 1, Home: 0, End: lines.length - 1 }[event.key];
+            if (next === undefined || lines[next] === undefined) return;
+            event.preventDefault();
+            for (const other of lines) other.tabIndex = -1;
+            const to = lines[next];
+            to.tabIndex = 0;
+            to.focus();
+        });
         const view = this;
         this.#keys = {
             get name() {
@@ -105,7 +149,8 @@ export class View {
             // for it, as a console keeps what is typed ahead.)
             get typing() {
                 const state = view.#tracer?.state;
-                return Boolean(state) && !state.ended && !view.#handed && !view.#stopped;
+                // (An exercise's dialogue is the teacher's: the learner types answers, not input.)
+                return Boolean(state) && !state.ended && !view.#handed && !view.#stopped && !view.#exercise;
             },
             edit(value) {
                 if (!this.typing) return NOTHING;
@@ -151,15 +196,24 @@ export class View {
     // `at`, with the `entries` of a link typed at its reads as they wait
     // (on the way there, and after, as it is stepped on); gives the
     // state, or null when another show overtook this one, or when it is
-    // no longer `wanted` once its files have come.
-    async show(name, { entries = [], at = null, wanted = () => true } = {}) {
+    // no longer `wanted` once its files have come. With an `exercise`
+    // (exercise.js), the learner is asked at its steps, and the view goes
+    // past none of them unanswered.
+    async show(name, { entries = [], at = null, wanted = () => true, exercise = null } = {}) {
         const mine = ++this.#opening;
         const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet("view.css")]);
         const tracer = await Tracer.start(module, "");
         if (mine !== this.#opening || !wanted()) return null;
         const lent = this.#session.lend();
         this.#name = name;
-        this.#drawn.open(source.replace(/\n$/, "").split("\n"));
+        this.#exercise = exercise;
+        this.#answers = new Map();
+        this.#questions = new Map();
+        this.#maker.element.hidden = exercise !== null;
+        this.#maker.clear();
+        if (exercise !== null) this.#course ??= findCourse(window);
+        this.#lines = source.replace(/\n$/, "").split("\n");
+        this.#drawn.open(this.#lines);
         this.#opened(true);
         this.#terminal.attach(this.#keys, {
             after: lent ? `${lent.summary}; the view follows ${name}'s textbook program from its start` : null,
@@ -179,6 +233,7 @@ export class View {
         this.#discipline = new LineDiscipline();
         this.#ahead = 0;
         this.#queued = entries.filter((given) => keyOf(given) !== INTERRUPT); // (the view stops nothing)
+        this.#drawn.exercise(this.#exercise && this.#exerciseShown());
         this.#render(tracer.state);
         if (at !== null) await this.#replay(tracer, at);
         return this.#tracer === tracer ? this.state() : null;
@@ -204,6 +259,7 @@ export class View {
     // Run again, with the view open: the program from its start, with new
     // input.
     again() {
+        this.#maker.clear();
         return this.#again([]);
     }
 
@@ -221,6 +277,7 @@ export class View {
         if (back !== -1) {
             this.#discipline.read(Infinity);
             const kept = this.#given.slice(0, back).map(({ text, key: was }) => entry(text, was));
+            this.#maker.clear(); // (the dialogue's steps are another's now)
             void this.#again([...kept, entry(line, key)], this.#given[back].step + 1);
             return line;
         }
@@ -305,12 +362,34 @@ export class View {
     async act(act) {
         const tracer = this.#tracer;
         if (tracer === null) return null;
+        if (this.#pending?.ask !== undefined) {
+            // An exercise's question waits for its answer: Step and Continue
+            // ask it again; Back and Restart leave it, to be asked again.
+            if (act === "step" || act === "continue") {
+                this.#drawn.ask(this.#pending.words, this.#pending.note);
+                this.#drawn.say(this.#pending.words);
+                return this.state();
+            }
+            const shown = this.#shown;
+            this.#pending = null;
+            this.#drawn.ask(null);
+            if (act === "back") {
+                this.#render(await tracer.to(shown.step - 1));
+                return this.state();
+            }
+        }
         if (this.#pending !== null) {
             // Asked, and not answered: the step is shown, and is the one stepped.
             this.#answered(null);
             if (act === "step") return this.state();
         }
+        if (act === "restart-new" && this.#exercise !== null) act = "restart"; // (its input is the exercise's)
         if (act === "restart-new") return this.again();
+        if (this.#exercise !== null && (act === "step" || act === "continue")) {
+            const state = await this.#forward(tracer, act === "step" ? tracer.state.step + 1 : Infinity);
+            if (tracer === this.#tracer) this.#render(state);
+            return this.state();
+        }
         if (this.#handed || this.#stopped) {
             if (act !== "back" && act !== "restart") return this.state();
             return this.#takeBack(act === "back" ? tracer.state.step - 1 : 1);
@@ -366,11 +445,36 @@ export class View {
         }
         this.#pending = null;
         this.#drawn.ask(null);
-        const words = verdict(pending, answer);
+        let words = verdict(pending, answer);
+        if (pending.ask !== undefined) {
+            const right = isRight(pending, answer);
+            words = `${right ? "Right" : "Not quite"}: ${pending.told}.`;
+            this.#answers.set(pending.ask.step, { answer, right });
+            this.#questions.set(pending.ask.step, pending);
+        }
         this.#render(pending.state);
         this.#drawn.verdict = words;
         this.#drawn.say(`${words} ${this.#drawn.said}`);
+        if (pending.ask !== undefined) this.#exercised();
         if (answer !== null) this.#terminal.focus();
+    }
+
+    // An exercise's question answered: its part of the view says how far
+    // the learner is; once all are, the score, which is said, and told to
+    // the course site where the page is in one.
+    #exercised() {
+        const shown = this.#exerciseShown();
+        this.#drawn.exercise(shown);
+        const now = score(this.#exercise, this.#answers);
+        if (!now.done) return;
+        this.#drawn.say(`${this.#drawn.said} The exercise is done: ${shown.score}`);
+        const reported = this.#course?.report({ raw: now.right, min: 0, max: now.of, passed: now.passed });
+        if (reported === undefined) return;
+        this.#drawn.courseTold(
+            reported.ok
+                ? "The score was sent to the course."
+                : `The course site did not take the score (${reported.call}: ${reported.code} ${reported.text}).`,
+        );
     }
 
     // `count` steps on (back where it is negative), stopping early where
@@ -380,6 +484,12 @@ export class View {
         const tracer = this.#tracer;
         if (tracer === null) return null;
         if (this.#handed && count < 0) return this.#takeBack(tracer.state.step + count);
+        if (this.#exercise !== null) {
+            if (count > 0 && this.#pending !== null) return this.state();
+            return count > 0
+                ? this.act("step").then(() => (count > 1 ? this.step(count - 1) : this.state()))
+                : this.to(this.#shown.step + count);
+        }
         for (let n = 0; n < Math.abs(count); n++) {
             const { waiting, ended, step } = tracer.state;
             if (count > 0 && waiting && this.#queued.length !== 0 && tracer === this.#tracer) {
@@ -391,6 +501,108 @@ export class View {
         }
         if (tracer === this.#tracer) this.#render(tracer.state);
         return this.state();
+    }
+
+    // The step `at` of those reached so far, back or on, as the line of
+    // steps asks: while one is on its way, the last asked for is the
+    // next (a drag asks for many). Gives the state.
+    async to(at) {
+        const tracer = this.#tracer;
+        if (tracer === null) return null;
+        if (this.#wanted !== null) {
+            this.#wanted = at;
+            return this.state();
+        }
+        if (this.#pending?.ask !== undefined) {
+            if (at >= this.#shown.step) return this.state(); // (its answer first)
+            this.#pending = null;
+            this.#drawn.ask(null);
+        }
+        if (this.#pending !== null) this.#answered(null);
+        if (this.#handed || this.#stopped) return this.#takeBack(at);
+        this.#wanted = at;
+        while (this.#wanted !== null && tracer === this.#tracer) {
+            const wanted = Math.max(1, Math.min(this.#wanted, tracer.steps.length, this.#bound));
+            this.#wanted = null;
+            if (wanted !== tracer.state.step) await tracer.to(wanted);
+        }
+        this.#wanted = null;
+        if (tracer === this.#tracer) this.#render(tracer.state);
+        return this.state();
+    }
+
+    // The first step of the exercise whose question is not answered yet
+    // (Infinity where there is none): the view goes no further.
+    get #bound() {
+        const ask = this.#exercise?.ask.find(({ step }) => !this.#answers.has(step));
+        return ask?.step ?? Infinity;
+    }
+
+    // On toward the pause `target` in an exercise, its input typed at the
+    // reads as they wait, stopping at the first unanswered question.
+    async #forward(tracer, target) {
+        const stop = Math.min(target, this.#bound);
+        let state = tracer.state;
+        while (tracer === this.#tracer && state.step < stop && !state.ended) {
+            if (state.waiting) {
+                if (this.#queued.length === 0) break;
+                state = await this.#typeQueued(false);
+            } else state = await tracer.to(stop);
+        }
+        return state;
+    }
+
+    // At a step that the exercise marks, not yet answered: the step is
+    // taken (the state after it is the answer's), and its question asked.
+    async #askMarked(state) {
+        const tracer = this.#tracer;
+        const ask = this.#exercise.ask.find(({ step }) => step === state.step);
+        this.#askingMarked = true;
+        const next = await (state.waiting ? this.#typeQueued(false) : tracer.step());
+        this.#askingMarked = false;
+        if (tracer !== this.#tracer || this.#shown !== state || this.#pending !== null) return;
+        const question = questionOf(ask, state, next);
+        if (question instanceof Error) {
+            // (A link made by hand may ask what the step cannot tell: it is
+            // said, and counted as asked, not right.)
+            const words = `This exercise cannot ask at step ${ask.step}: ${question.message}.`;
+            this.#answers.set(ask.step, { answer: "", right: false });
+            this.#questions.set(ask.step, { words, told: "" });
+            this.#render(next);
+            this.#drawn.verdict = words;
+            this.#drawn.say(`${words} ${this.#drawn.said}`);
+            this.#exercised();
+            return;
+        }
+        this.#pending = { state: next, ...question, ask };
+        this.#drawn.ask(question.words, question.note);
+        this.#drawn.say(question.note === null ? question.words : `${question.words} ${question.note}`);
+    }
+
+    // What the exercise's part of the view shows: what it is, how far the
+    // learner is, and, once all are asked, the score and the summary.
+    #exerciseShown() {
+        const exercise = this.#exercise;
+        const input = this.entries
+            .filter((given) => keyOf(given) === ENTER)
+            .map((given) => textOf(given))
+            .join(", ");
+        const now = score(exercise, this.#answers);
+        return {
+            about:
+                `An exercise on ${this.#name}, with the input ${input === "" ? "(none)" : input}: ` +
+                `${now.of} question${now.of === 1 ? "" : "s"}, and ${exercise.pass} right the first time pass.`,
+            progress: `Asked ${now.asked} of ${now.of}; right the first time: ${now.right}.`,
+            score: now.done ? scoreWords(exercise, this.#answers) : "",
+            summary: now.done ? summary(this.#name, input, exercise, this.#answers, this.#questions) : "",
+        };
+    }
+
+    // A line of the dialogue, or the console's text around it, chosen:
+    // the view goes to its step.
+    #toLine(target) {
+        const line = target instanceof Element && target.closest("[data-step]");
+        if (line instanceof HTMLElement && this.open) void this.to(Number(line.dataset.step));
     }
 
     // For tests: the state shown, or null while the view is closed.
@@ -416,6 +628,12 @@ export class View {
             verdict: this.#drawn.verdict,
             busy: this.#busy !== 0,
             told: this.#drawn.status,
+            slider: this.#drawn.slider,
+            words: this.#drawn.words,
+            exercise:
+                this.#exercise &&
+                (({ asked, right, of, done }) => ({ asked, right, of, done }))(score(this.#exercise, this.#answers)),
+            summary: this.#drawn.summary,
         };
     }
 
@@ -444,14 +662,20 @@ export class View {
         const before = this.#shown;
         this.#shown = state;
         if (before !== state) this.#drawn.verdict = ""; // (a verdict is the step's that asked)
-        const { rows, changes } = shown(state, before);
+        const { rows } = shown(state, before);
         const test = tested(state);
         const stopped = this.#stopped;
+        const { steps } = this.#tracer;
+        const changes = changesOf(steps, state.step);
+        const words = stepWords(this.#name, state, steps, this.#lines);
         this.#drawn.draw({
+            reached: Math.max(state.step, Math.min(steps.length, this.#bound)),
+            words,
+            history: () => this.#earlier(changes, state),
             line: state.line,
             step: state.step,
             ended: state.ended || stopped,
-            rows,
+            rows: rows.map((row) => ({ ...row, at: changes.get(row.name)?.at(-1)?.step ?? null })),
             tested: test ? `The last test, on line ${state.test.line}: ${test}.` : "",
             status: stopped
                 ? `line ${state.line}: stopped by Ctrl-C. Back, Restart or Run again follow it again.`
@@ -461,8 +685,42 @@ export class View {
         // (The dialogue as it stood, then the console program's run after it.)
         if (!this.#handed) this.#dialogue(state);
         if (state.beyond !== null) this.#handOver();
-        const words = stepWords(this.#name, state, before, changes);
-        if (words !== null) this.#drawn.say(words);
+        if (before?.step !== state.step || before?.waiting !== state.waiting) this.#drawn.say(words);
+        const [now, after] = [steps[state.step - 1], steps[state.step]];
+        this.#maker.at({
+            step: state.step,
+            line: state.ended ? null : state.line,
+            names: [
+                ...state.variables.filter(({ value }) => !Array.isArray(value)).map(({ name }) => name),
+                ...(after?.changed ?? [])
+                    .filter(({ index }) => index !== null)
+                    .map(({ name, index }) => `${name}[${index}]`),
+            ],
+            writes: now && after ? after.written > now.written : null,
+        });
+        if (this.#exercise !== null && this.#pending === null && !this.#askingMarked && !state.ended) {
+            if (state.step === this.#bound) void this.#askMarked(state);
+        }
+    }
+
+    // Each variable's values as `changes` (changesOf) has them, in words,
+    // with their steps: an array's elements given in one step together.
+    #earlier(changes, state) {
+        return state.variables
+            .filter(({ name }) => changes.has(name))
+            .map(({ name, type }) => {
+                const values = [];
+                for (const { step, index, value } of changes.get(name)) {
+                    const last = values.at(-1);
+                    const element = type.replace(/\[.*/, "");
+                    const words = index === null ? scalar(type, value) : `[${index}] ${scalar(element, value)}`;
+                    if (index !== null && last?.step === step && last.count >= 1) {
+                        last.count++;
+                        last.words = `${last.first} to [${index}]`;
+                    } else values.push({ step, words, count: index === null ? 0 : 1, first: `[${index}]` });
+                }
+                return { name, values: values.map(({ step, words }) => ({ step, words })) };
+            });
     }
 
     // The console program has the console (the view having stopped
@@ -487,16 +745,29 @@ export class View {
 
     // The console's transcript as it stood at the step: the output so far,
     // with each line typed where the program took it.
+    // Each piece is the step's that wrote it, or read it: the pause after
+    // that statement, where what it wrote or read shows last.
     #dialogue(state) {
         const shown = this.#given.filter(({ step }) => step < state.step || (step === state.step && state.waiting));
+        const { steps } = this.#tracer;
+        /** @type {[string, string, number][]} */
         const pieces = [];
-        let at = 0;
+        let [at, step] = [0, 1];
+        const output = (to) => {
+            // (What each statement wrote, up to the byte `to`.)
+            for (; at < to && step <= state.step; step++) {
+                const end = Math.min(to, steps[step - 1]?.written ?? to);
+                if (end > at) pieces.push(["output", decoder.decode(state.output.subarray(at, end)), step]);
+                at = Math.max(at, end);
+            }
+            if (at < to) pieces.push(["output", decoder.decode(state.output.subarray(at, to)), state.step]);
+            at = to;
+        };
         for (const typed of shown) {
-            pieces.push(["output", decoder.decode(state.output.subarray(at, typed.at))]);
-            pieces.push(["echo", typed.text + (typed.key === ENTER ? "\n" : "")]);
-            at = typed.at;
+            output(typed.at);
+            pieces.push(["echo", typed.text + (typed.key === ENTER ? "\n" : ""), typed.step + 1]);
         }
-        pieces.push(["output", decoder.decode(state.output.subarray(at))]);
+        output(state.output.length);
         this.#terminal.show(pieces);
     }
 }

@@ -21,7 +21,7 @@
 // With --file, the same tests open the page in one file from the disk
 // (file://), but for those of a page that a server serves. --only runs
 // the suites named (dialogues, bounds, keys, layout, accessibility,
-// travel, view, tried, glance, embed, loading), and the checks of all that they made
+// travel, view, tried, glance, lesson, embed, loading), and the checks of all that they made
 // the page do.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -31,6 +31,7 @@ import bounds from "./page/bounds.mjs";
 import dialogues from "./page/dialogues.mjs";
 import embed from "./page/embed.mjs";
 import glance from "./page/glance.mjs";
+import lesson from "./page/lesson.mjs";
 import { base, cannot, options, page, provoked, server, setUp, tearDown } from "./page/driver.mjs";
 import keys from "./page/keys.mjs";
 import layout from "./page/layout.mjs";
@@ -43,7 +44,7 @@ import { FRAME } from "./serve.mjs";
 before(setUp);
 after(tearDown);
 
-const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, tried, glance, embed, loading };
+const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, tried, glance, lesson, embed, loading };
 const only = options.only?.split(",") ?? Object.keys(SUITES);
 for (const name of only) assert.ok(Object.hasOwn(SUITES, name), `--only: no suite ${name}`);
 

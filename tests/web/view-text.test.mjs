@@ -45,6 +45,11 @@ describe("values as C writes them", () => {
         ["an int", () => scalar("int", -45), "-45"],
         ["a char: its character and its code", () => scalar("char", 99), "'c' 99"],
         ["a negative char: the character of its byte", () => scalar("char", -23), "'\\xe9' -23"],
+        [
+            "a char of a quote, or a backslash: escaped",
+            () => [39, 92].map((c) => scalar("char", c)).join(" "),
+            "'\\'' 39 '\\\\' 92",
+        ],
         ["a value not yet set", () => scalar("int", null), "?"],
         ["an int array's slot", () => slotText("int[50]", 7), "7"],
         ["a char array's slot", () => slotText("char[189]", 10), "\\n"],
@@ -232,74 +237,88 @@ describe("the last test and the status", () => {
     });
 });
 
-describe("what the live region says of a step", () => {
+describe("a step's words, from the facts that the program tells", () => {
     const bytes = (text) => new TextEncoder().encode(text);
+    const step = (line, written, changed = []) => ({ line, written, changed });
+    const LINES = ["    x = a[0] > 2;", "    while (a[0] < n)", "    } else if (n)"];
+    const variables = [
+        { name: "a", type: "int[5]", value: [7, 1, 2, 3, null] },
+        { name: "n", type: "int", value: 4 },
+        { name: "c", type: "char", value: 39 },
+    ];
+    // what, the state, its steps, the words
     const CASES = [
-        // what, state, before, changes, words
-        ["the first state", state({ line: 5, output: bytes("") }), null, [], "line 5"],
         [
-            "what changed, the test, and that it waits",
+            "a test on a line of no loop and no if, an element by a number, and its type's char",
+            state({ step: 2, line: 3, variables, test: { line: 1, text: "a[0] > 2 && c", held: true } }),
+            [step(1, 0), step(3, 0)],
+            "Line 1 ran: a[0] > 2 && c, with a[0] 7 and c '\\'' 39, holds. Line 3 runs next.",
+        ],
+        [
+            "an else if's test, and a name that is no variable's",
+            state({ step: 2, line: 1, variables, test: { line: 3, text: "n && m", held: false } }),
+            [step(3, 0), step(1, 0)],
+            "Line 3 ran: n && m, with n 4, does not hold: the if's body is skipped. Line 1 runs next.",
+        ],
+        [
+            "an element indexed by an array's name is not worked out",
+            state({ step: 2, line: 1, variables, test: { line: 2, text: "a[a] < n", held: true } }),
+            [step(2, 0), step(1, 0)],
+            "Line 2 ran: a[a] < n, with n 4, holds: the loop's body runs. Line 1 runs next.",
+        ],
+        [
+            "three elements changed are each said; four, as a span",
+            state({ step: 3, line: 2, variables }),
+            [
+                step(1, 0),
+                step(
+                    2,
+                    0,
+                    [0, 1, 2].map((index) => ({ name: "a", index, value: index })),
+                ),
+                step(
+                    2,
+                    0,
+                    [0, 1, 2, 3].map((index) => ({ name: "a", index, value: index + 1 })),
+                ),
+            ],
+            "Line 2 ran: a[0] to a[3] now hold 1, 2, 3, 4. Line 2 runs next.",
+        ],
+        [
+            "three elements changed",
+            state({ step: 2, line: 2, variables }),
+            [
+                step(1, 0),
+                step(
+                    2,
+                    0,
+                    [0, 1, 2].map((index) => ({ name: "a", index, value: index })),
+                ),
+            ],
+            "Line 1 ran: a[0] is now 0; a[1] is now 1; a[2] is now 2. Line 2 runs next.",
+        ],
+        [
+            "what it wrote, as C writes it in a string, and a read that waits",
+            state({ step: 2, line: 2, waiting: true, variables, output: bytes('a\t"\\\x01é\n') }),
+            [step(1, 0), step(2, 9)],
+            'Line 1 ran: it wrote "a\\t\\"\\\\\\x01é\\n". Line 2 runs next, and waits for input.',
+        ],
+        [
+            "an index past the array's end",
             state({
-                step: 3,
-                line: 9,
-                waiting: true,
-                output: bytes(""),
-                test: { line: 8, text: "i < count", held: true },
+                step: 2,
+                line: 2,
+                ended: true,
+                variables,
+                beyond: { name: "a", index: 5, size: 5, filled: false },
             }),
-            state({ step: 2, line: 8, output: bytes("") }),
-            ["i is 1"],
-            "line 9: i is 1; i < count is true; it waits for input",
-        ],
-        [
-            "what it wrote",
-            state({ step: 4, line: 10, output: bytes("enter the size ") }),
-            state({ step: 3, line: 9, output: bytes("") }),
-            [],
-            'line 10: it wrote "enter the size "',
-        ],
-        [
-            "what it wrote, its leading space kept",
-            state({ step: 4, line: 7, output: bytes(" sum= 99") }),
-            state({ step: 3, line: 6, output: bytes("") }),
-            [],
-            'line 7: it wrote " sum= 99"',
-        ],
-        [
-            "what it wrote, without the newlines at its ends",
-            state({ step: 4, line: 12, output: bytes("\n2\n") }),
-            state({ step: 3, line: 11, output: bytes("") }),
-            [],
-            'line 12: it wrote "2"',
-        ],
-        [
-            "what it wrote, its newlines between kept",
-            state({ step: 4, line: 12, output: bytes("\n\n4\n6\n\n") }),
-            state({ step: 3, line: 11, output: bytes("") }),
-            [],
-            'line 12: it wrote "4\n6"',
-        ],
-        [
-            "the end, in the status's words",
-            state({ step: 9, line: null, ended: true, status: 0, output: bytes("") }),
-            state({ step: 8, line: 30, output: bytes("") }),
-            [],
-            "ended with exit status 0",
-        ],
-        [
-            "two changes, and a read that now waits at the same step",
-            state({ step: 4, line: 10, waiting: true, output: bytes("") }),
-            state({ step: 4, line: 10, output: bytes("") }),
-            ["i is 1", "a[1] is 45"],
-            "line 10: i is 1, a[1] is 45; it waits for input",
-        ],
-        [
-            "the state shown already: nothing",
-            state({ step: 4, line: 10, output: bytes("") }),
-            state({ step: 4, line: 10, output: bytes("") }),
-            [],
-            null,
+            [step(1, 0), step(2, 0)],
+            "Line 1 ran. Findkey's textbook program has room for 5 numbers in a, and was about to use a[5]: " +
+                "the view stops following here, and the console goes on with findkey itself. Back and Restart " +
+                "follow it again.",
         ],
     ];
-    for (const [what, now, before, changes, words] of CASES)
-        test(what, () => assert.equal(stepWords("findkey", now, before, changes), words));
+    for (const [what, now, steps, words] of CASES) {
+        test(what, () => assert.equal(stepWords("findkey", now, steps, LINES), words));
+    }
 });

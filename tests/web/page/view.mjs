@@ -190,7 +190,7 @@ export default function () {
             await open("findkey");
             await page.press(F(10));
             await page.waitFor(() => window.dialogues.view().step === 2);
-            assert.equal((await view()).said, "line 9: count is 5");
+            assert.equal((await view()).said, "Line 8 ran: count is now 5. Line 9 runs next.");
             await page.press(F(8)); // on to the read
             await page.waitFor(() => window.dialogues.view().waiting);
             assert.equal((await view()).told, "line 14: waits for input");
@@ -198,7 +198,7 @@ export default function () {
             await page.press("Enter");
             await settled(1);
             assert.equal((await view()).step, 5, "the read done, the view stops at the statement after it");
-            assert.match((await view()).said, /^line 15: count is 3/);
+            assert.match((await view()).said, /^Line 14 ran: count is now 3\. Line 15 runs next\./);
             await page.ctrl(F(10), "Shift");
             await page.waitFor(() => window.dialogues.view().step === 4);
             assert.equal(await text(), "enter the size", "back before the read, the line is not yet typed");
@@ -247,7 +247,10 @@ export default function () {
             await step(1);
             const state = await step(1);
             assert.deepEqual([state.line, state.test], [12, { line: 10, text: "i % 2 == 1", held: false }]);
-            assert.equal(state.said, "line 12: i % 2 == 1 is false");
+            assert.equal(
+                state.said,
+                "Line 10 ran: i % 2 == 1, with i 2, does not hold: the if's body is skipped. Line 12 runs next.",
+            );
             const tested = () => page.evaluate(() => document.querySelector("#view .tested").textContent);
             assert.equal(await tested(), "The last test, on line 10: i % 2 == 1 is false.");
             // Its second pass: the odd test holds at 3, and the break is next.
@@ -285,7 +288,7 @@ export default function () {
             await page.waitFor(() => window.dialogues.view().step === 2);
             state = await view();
             assert.equal(state.verdict, "Right: count is 5.");
-            assert.match(state.said, /^Right: count is 5\. line 9/);
+            assert.match(state.said, /^Right: count is 5\. Line 8 ran: count is now 5\. Line 9 runs next\./);
             await page.click(stepButton);
             await page.waitFor(() => window.dialogues.view().question !== null);
             await page.click("#view-answer");
