@@ -27,6 +27,8 @@ export const VERSIONS = /** @type {const} */ (["1.2", "2004"]);
 
 // The list of the page's files, beside the page.
 export const LIST = "files.json";
+// The page's service worker, beside the list.
+export const WORKER = "sw.js";
 export const MANIFEST = "imsmanifest.xml";
 export const LAUNCH = "launch.html";
 // The file that the launch goes on to.
@@ -158,7 +160,8 @@ export function scormPackage({ version, title, fragment, files }) {
 /**
  * The page's files, fetched from the page at `base` (its address): each
  * that the list there (files.json) names, as the list orders them, but
- * source maps; the list itself is not among them. Asks the server for
+ * source maps, then the service worker (sw.js); the list itself is not
+ * among them. Asks the server for
  * them again (no stale copy from the browser's cache, so that all are of
  * the build now published), but for those that the page's service worker
  * keeps for the page's own build. Rejects, naming the file, where one
@@ -185,7 +188,9 @@ export async function pageFiles(base) {
     })();
     if (!Array.isArray(names) || !names.every((name) => typeof name === "string"))
         throw new Error(`The page's ${LIST} is not a list of names`);
-    const kept = names.filter((name) => !name.endsWith(".map"));
+    // (The worker too, which the list leaves out, being its own: the page
+    // goes on offline inside the course, once visited there.)
+    const kept = [...names.filter((name) => !name.endsWith(".map")), WORKER];
     return Promise.all(kept.map(async (name) => ({ name, bytes: await get(name) })));
 }
 

@@ -21,7 +21,7 @@
 // With --file, the same tests open the page in one file from the disk
 // (file://), but for those of a page that a server serves. --only runs
 // the suites named (dialogues, bounds, keys, layout, accessibility,
-// travel, view, tried, glance, lesson, embed, loading), and the checks of all that they made
+// travel, view, tried, glance, lesson, course, embed, loading), and the checks of all that they made
 // the page do.
 import assert from "node:assert/strict";
 import { after, before, describe, test } from "node:test";
@@ -31,6 +31,7 @@ import bounds from "./page/bounds.mjs";
 import dialogues from "./page/dialogues.mjs";
 import embed from "./page/embed.mjs";
 import glance from "./page/glance.mjs";
+import course from "./page/course.mjs";
 import lesson from "./page/lesson.mjs";
 import { base, cannot, options, page, provoked, server, setUp, tearDown } from "./page/driver.mjs";
 import keys from "./page/keys.mjs";
@@ -44,7 +45,21 @@ import { FRAME } from "./serve.mjs";
 before(setUp);
 after(tearDown);
 
-const SUITES = { dialogues, bounds, keys, layout, accessibility, travel, view, tried, glance, lesson, embed, loading };
+const SUITES = {
+    dialogues,
+    bounds,
+    keys,
+    layout,
+    accessibility,
+    travel,
+    view,
+    tried,
+    glance,
+    lesson,
+    course,
+    embed,
+    loading,
+};
 const only = options.only?.split(",") ?? Object.keys(SUITES);
 for (const name of only) assert.ok(Object.hasOwn(SUITES, name), `--only: no suite ${name}`);
 

@@ -378,13 +378,13 @@ test("a published page lists its files in files.json, as its worker keeps them, 
         const files = await pageFiles(server.base);
         assert.deepEqual(
             files.map((file) => file.name),
-            listed,
+            [...listed, "sw.js"],
         );
         for (const file of files)
             assert.deepEqual(file.bytes, new Uint8Array(readFileSync(path.join(page, file.name))));
         const { tested, names, read } = unzipped(scormPackage(exercise("1.2", { files })));
         assert.equal(tested.status, 0, tested.stdout + tested.stderr);
-        assert.deepEqual(names, [MANIFEST, LAUNCH, ...listed]);
+        assert.deepEqual(names, [MANIFEST, LAUNCH, ...listed, "sw.js"]);
         assert.match(Buffer.from(read("index.html")).toString("utf8"), new RegExp(`src="${folderName}/main.js"`));
     } finally {
         await stopServer(server);
@@ -397,9 +397,13 @@ test("the page's files: source maps left out, and a file that cannot be had name
     write("a.js", "1\n");
     write("a.js.map", "{}\n");
     write("files.json", '["a.js", "a.js.map"]');
+    write("sw.js", "2\n");
     const server = await serve(page);
     try {
-        assert.deepEqual(await pageFiles(server.base), [{ name: "a.js", bytes: text("1\n") }]);
+        assert.deepEqual(await pageFiles(server.base), [
+            { name: "a.js", bytes: text("1\n") },
+            { name: "sw.js", bytes: text("2\n") },
+        ]);
         write("files.json", '["a.js", "gone/b.js"]');
         await assert.rejects(pageFiles(server.base), /^Error: The page's file gone\/b\.js could not be had: 404/);
         for (const list of ['{ "a.js": 1 }', '["a.js", 2]', '["a.js"']) {
