@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { DESKTOP, base, page, screenshot, violations, view } from "./driver.mjs";
+import { DESKTOP, F, base, page, screenshot, violations, view } from "./driver.mjs";
 
 const go = (hash) => page.evaluate((fragment) => (location.hash = fragment), hash);
 const focus = (selector) => page.evaluate((s) => document.querySelector(s).focus(), selector);
@@ -288,7 +288,7 @@ export default function () {
             const made = await page.evaluate((asked) => window.dialogues.exerciseLink(asked), ASKED);
             await go(new URL(made).hash.replace("pass=2", "pass=1"));
             await page.waitFor(() => window.dialogues.view()?.exercise?.of === 3);
-            await page.press("F8"); // (Continue stops at the first question)
+            await page.press(F(8)); // (Continue stops at the first question)
             await page.waitFor(() => window.dialogues.view().question !== null);
             const seen = await page.evaluate(() =>
                 ["#view .question label", "#view-answer", "#view .slider"].map((s) => {
