@@ -144,19 +144,8 @@ export class ViewElements {
         this.#tested = element("p", { class: "tested" });
         // Ask me first: a question before a step that changes a value or
         // jumps to another line than the next.
-        this.#asking = element("input", { type: "checkbox", id: "view-ask" });
-        this.#asking.addEventListener("change", () => this.#keepConsole());
-        const ask = element(
-            "p",
-            { class: "ask" },
-            this.#asking,
-            " ",
-            element("label", { for: "view-ask" }, "Ask me first: before a step, what it will do"),
-        );
-        // (A press on it leaves the focus where it was, in the console's field.)
-        for (const node of [this.#asking, ask.querySelector("label")]) {
-            node.addEventListener("mousedown", (event) => event.preventDefault());
-        }
+        const ask = checkbox("view-ask", "Ask me first: before a step, what it will do", () => this.#keepConsole());
+        this.#asking = ask.querySelector("input");
         this.#question = element("form", { class: "question", hidden: "" });
         this.#questionLabel = element("label", { for: "view-answer" });
         this.#answer = element("input", {
@@ -203,21 +192,11 @@ export class ViewElements {
         );
         this.#verdict = element("p", { class: "verdict" });
         this.#words = element("p", { class: "words", hidden: "" });
-        this.#showWords = element("input", { type: "checkbox", id: "view-words" });
-        this.#showWords.addEventListener("change", () => {
+        const words = checkbox("view-words", "Show each step in words", () => {
             this.#words.hidden = !this.#showWords.checked;
             this.#settle();
         });
-        const words = element(
-            "p",
-            { class: "ask" },
-            this.#showWords,
-            " ",
-            element("label", { for: "view-words" }, "Show each step in words"),
-        );
-        for (const node of [this.#showWords, words.querySelector("label")]) {
-            node.addEventListener("mousedown", (event) => event.preventDefault());
-        }
+        this.#showWords = words.querySelector("input");
         // A variable's last change, or an earlier value's step, goes there.
         this.#earlier = element(
             "details",
@@ -538,6 +517,19 @@ export class ViewElements {
         const above = this.#narrow ? this.#glance.getBoundingClientRect().top : window.innerHeight;
         if (bottom > above || top < (bottom - top) * 1.5) last.scrollIntoView({ block: "end" });
     }
+}
+
+// A checkbox `id` with its `label`, in a paragraph of its own; `changed`
+// is told as it is ticked or not. (A press on it leaves the focus where it
+// was, in the console's field.)
+function checkbox(id, label, changed) {
+    const box = element("input", { type: "checkbox", id });
+    box.addEventListener("change", changed);
+    const paragraph = element("p", { class: "ask" }, box, " ", element("label", { for: id }, label));
+    for (const node of [box, paragraph.querySelector("label")]) {
+        node.addEventListener("mousedown", (event) => event.preventDefault());
+    }
+    return paragraph;
 }
 
 // `list` scrolled along one axis so that its items from `first` to `last`

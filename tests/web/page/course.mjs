@@ -16,7 +16,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { serve, stopServer } from "../serve.mjs";
-import { DESKTOP, base, cannot, options, page, waitFor } from "./driver.mjs";
+import { DESKTOP, base, cannot, options, page, untilAsked, waitFor } from "./driver.mjs";
 
 const EXERCISE = {
     program: "findkey",
@@ -112,13 +112,7 @@ export default function () {
                     await page.waitFor(() => window.dialogues?.view()?.exercise?.of === 3);
                     await page.click("#console"); // (a person clicks in the frame: it has the focus)
                     for (const answer of ["3", "26", "enter the element in array"]) {
-                        await page.waitFor(() => {
-                            const state = window.dialogues.view();
-                            if (state.question !== null) return true;
-                            if (!state.busy) document.querySelector("#view [aria-keyshortcuts=F10]").click();
-                            return false;
-                        });
-                        const asked = (await page.evaluate(() => window.dialogues.view())).exercise.asked;
+                        const { asked } = (await untilAsked()).exercise;
                         await page.type(answer);
                         await page.press("Enter");
                         await page.waitFor((n) => window.dialogues.view().exercise.asked === n, asked + 1);

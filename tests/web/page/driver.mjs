@@ -184,6 +184,17 @@ export async function exitStatus() {
 export const F = (n) => (options.browser === "webkit" ? String.fromCharCode(0xe031 + n - 1) : `F${n}`);
 export const view = () => page.evaluate(() => window.dialogues.view());
 export const step = (n) => page.evaluate((count) => window.dialogues.step(count), n);
+// Steps the view, by its Step button, until a question is asked (or, with
+// `done`, until the exercise is done); gives the view's state.
+export async function untilAsked(done = false) {
+    await page.waitFor((whole) => {
+        const state = window.dialogues.view();
+        if (whole ? state.exercise.done : state.question !== null) return true;
+        if (!state.busy) document.querySelector("#view [aria-keyshortcuts=F10]").click();
+        return false;
+    }, done);
+    return view();
+}
 export const settled = (count) =>
     page.waitFor((n) => {
         const state = window.dialogues.view();

@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { DESKTOP, F, base, page, screenshot, violations, view } from "./driver.mjs";
+import { DESKTOP, F, base, page, screenshot, untilAsked, violations, view } from "./driver.mjs";
 
 const go = (hash) => page.evaluate((fragment) => (location.hash = fragment), hash);
 const focus = (selector) => page.evaluate((s) => document.querySelector(s).focus(), selector);
@@ -228,14 +228,8 @@ export default function () {
             assert.deepEqual((await view()).exercise, { asked: 0, right: 0, of: 3, done: false });
             const questions = [];
             for (const answer of ["3", "26", "enter the element in array"]) {
-                // (Step, by its key, until the question shows; the view goes no further.)
-                await page.waitFor(() => {
-                    const state = window.dialogues.view();
-                    if (state.question !== null) return true;
-                    if (!state.busy) document.querySelector("#view [aria-keyshortcuts=F10]").click();
-                    return false;
-                });
-                const state = await view();
+                // (Step until the question shows; the view goes no further.)
+                const state = await untilAsked();
                 questions.push([state.step, state.question, state.said]);
                 assert.equal(
                     await page.evaluate(() => document.activeElement.id),
@@ -309,12 +303,7 @@ export default function () {
         test("a link that asks what its step cannot tell says so, and counts it asked", async () => {
             await go("#findkey:3/7/45/9/&ask=4,output&pass=0");
             await page.waitFor(() => window.dialogues.view()?.exercise?.of === 1);
-            await page.waitFor(() => {
-                const state = window.dialogues.view();
-                if (state.exercise.done) return true;
-                if (!state.busy) document.querySelector("#view [aria-keyshortcuts=F10]").click();
-                return false;
-            });
+            await untilAsked(true);
             assert.equal(
                 (await view()).verdict,
                 "This exercise cannot ask at step 4: line 14 writes nothing at step 4 (line 14).",
