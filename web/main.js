@@ -141,7 +141,7 @@ const loadView = () =>
                 again.hidden = !over;
                 endInput.disabled = stop.disabled = over;
             },
-            share: (how, name, entries, exercise) => shareExercise(how, name, entries, exercise),
+            say: (words) => status.say(words),
             // (The page in one file has neither embed.html nor its files' list beside it.)
             served: document.querySelector('link[rel="manifest"]') !== null,
         });
@@ -179,30 +179,6 @@ session.onView = (name, entries, at, exercise = null) => {
     openView(name, { entries, at, exercise }).catch(() => session.start(name, { entries }));
     return true;
 };
-
-// An exercise made in the view (exercise-maker.js), shared: its link or
-// its embed code copied, or its package for a course site downloaded.
-async function shareExercise(how, name, entries, exercise) {
-    try {
-        const { link } = await import("./link.js");
-        const fragment = await link(name, entries, null, exercise);
-        const address = new URL(fragment, location.href).href;
-        const { copy, download } = await import("./exchange.js");
-        if (how === "link") {
-            status.say((await copy(address)) ? "Exercise link copied." : `Copy this link: ${address}`);
-        } else if (how === "embed") {
-            const { embedCode } = await import("./embedding.js");
-            const code = embedCode(address, name, true);
-            status.say((await copy(code)) ? "Exercise embed code copied." : `Copy this embed code: ${code}`);
-        } else {
-            const version = how === "scorm-2004" ? "2004" : "1.2";
-            download(`${name}-exercise-scorm-${version}.zip`, await coursePackage(fragment, version));
-            status.say(`The package for a course site (SCORM ${version}) is downloaded.`);
-        }
-    } catch (error) {
-        status.say(`The exercise could not be shared: ${error.message}.`);
-    }
-}
 
 // The package for a course site of the exercise `fragment` (scorm.js).
 /** @param {string} fragment @param {"1.2" | "2004"} version */

@@ -14,15 +14,23 @@
 // typed to the console program at once, which goes on as it would have;
 // Back or Restart then take the console back.
 //
+// It moves to any step reached so far (the line of steps, a piece of the
+// dialogue, a variable's change), says each step in words, and follows
+// an exercise: asks at its steps, goes past none unanswered, scores the
+// answers and tells a course site the score.
+//
 // This module steps, replays and lends: what a state shows in words
-// (view-text.js), the questions of Ask me first (view-questions.js) and
-// the drawing of the view's elements (view-elements.js) are modules of
-// their own. The view knows nothing of what a program does: the lines,
+// (view-text.js), the questions of Ask me first (view-questions.js), an
+// exercise's questions and score (exercise.js), the making of one
+// (exercise-maker.js) and its sharing (exercise-sharing.js), the course
+// site's runtime (course-api.js) and the drawing of the view's elements
+// (view-elements.js) are modules of their own. The view knows nothing of what a program does: the lines,
 // the values and the input come from the program as the tracer follows
 // it.
 //
 // Relies on: tracer.js to follow the program; view-text.js,
-// view-questions.js and view-elements.js; link.js for Copy link; a
+// view-questions.js, exercise.js, exercise-maker.js, exercise-sharing.js,
+// course-api.js and view-elements.js; link.js for Copy link; a
 // console (console.js), whose keys the view takes (as a Keys owner), and
 // a session (session.js) to lend the console to the view and take it
 // back; entries.js for the keys of the lines typed; files.js for the
@@ -31,6 +39,7 @@ import { END, ENTER, INTERRUPT, MOST, bytesOf, entry, keyOf, textOf } from "./en
 import { findCourse } from "./course-api.js";
 import { isRight, questionOf, score, scoreWords, summary } from "./exercise.js";
 import { ExerciseMaker } from "./exercise-maker.js";
+import { shareExercise } from "./exercise-sharing.js";
 import { file, styleSheet } from "./files.js";
 import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { link } from "./link.js";
@@ -40,6 +49,12 @@ import { ViewElements } from "./view-elements.js";
 import { changesOf, scalar, shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
+
+// Steps in words: "5", "5 and 9", "5, 9 and 12".
+const listed = (asks) => {
+    const steps = asks.map(({ step }) => String(step));
+    return steps.length < 2 ? steps.join("") : `${steps.slice(0, -1).join(", ")} and ${steps.at(-1)}`;
+};
 
 // The page is given back, for what waits to be drawn or typed: a long
 // replay makes no long task.
@@ -80,6 +95,7 @@ export class View {
     #questions = new Map(); // the step to the question that it asked
     #course = null; // the course site's runtime that the score goes to (course-api.js), if the page has one
     #askingMarked = false; // a marked step's question is on its way
+    #reported = false; // the exercise's score has gone to the course site (once: that ends its session)
     #maker; // where a teacher makes an exercise of the dialogue (exercise-maker.js)
     /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
@@ -91,15 +107,14 @@ export class View {
      * @param {import("./session.js").Session} session
      * @param {{ after: Element, console: HTMLElement, opened: (open: boolean) => void,
      *     over: (over: boolean) => void,
-     *     share: (how: string, program: string, entries: string[], exercise: object) => void,
-     *     served: boolean }} where
+     *     say: (words: string) => void, served: boolean }} where
      *     `after`, the element that the view's elements go after; `console`, the console's element,
      *     kept in view; `opened`, told as the view shows and as it closes; `over`, told whether the
-     *     program that it follows has ended, or was stopped; `share`, told of an exercise made, and how
-     *     it is to be shared (exercise-maker.js); `served`, whether the page is served with its files
+     *     program that it follows has ended, or was stopped; `say`, what says how an exercise made was
+     *     shared (exercise-sharing.js); `served`, whether the page is served with its files
      *     (an exercise's embed code and package are made only then)
      */
-    constructor(terminal, session, { after, console, opened, over, share, served }) {
+    constructor(terminal, session, { after, console, opened, over, say, served }) {
         this.#terminal = terminal;
         this.#session = session;
         this.#opened = opened;
@@ -111,7 +126,7 @@ export class View {
         });
         terminal.listen((event) => this.#drawn.key(event));
         this.#maker = new ExerciseMaker({
-            share: (how, exercise) => share(how, this.#name, this.entries, exercise),
+            share: (how, exercise) => shareExercise(how, this.#name, this.entries, exercise, say),
             served,
         });
         this.#drawn.append(this.#maker.element);
@@ -209,6 +224,7 @@ export class View {
         this.#exercise = exercise;
         this.#answers = new Map();
         this.#questions = new Map();
+        this.#reported = false;
         this.#maker.element.hidden = exercise !== null;
         this.#maker.clear();
         if (exercise !== null) this.#course ??= findCourse(window);
@@ -466,7 +482,8 @@ export class View {
         const shown = this.#exerciseShown();
         this.#drawn.exercise(shown);
         const now = score(this.#exercise, this.#answers);
-        if (!now.done) return;
+        if (!now.done || this.#reported) return;
+        this.#reported = true;
         this.#drawn.say(`${this.#drawn.said} The exercise is done: ${shown.score}`);
         const reported = this.#course?.report({ raw: now.right, min: 0, max: now.of, passed: now.passed });
         if (reported === undefined) return;
@@ -577,6 +594,22 @@ export class View {
         this.#pending = { state: next, ...question, ask };
         this.#drawn.ask(question.words, question.note);
         this.#drawn.say(question.note === null ? question.words : `${question.words} ${question.note}`);
+    }
+
+    // The program has ended, or waits for input that the exercise does not
+    // give, before steps that the exercise asks at: each is said, and
+    // counted as asked, not right.
+    #unreached(state) {
+        const left = this.#exercise.ask.filter(({ step }) => step > state.step && !this.#answers.has(step));
+        if (left.length === 0) return;
+        const why = state.ended ? `the program ends at step ${state.step}` : `its input ends at step ${state.step}`;
+        for (const { step } of left) {
+            this.#answers.set(step, { answer: "", right: false });
+            this.#questions.set(step, { words: `This exercise cannot ask at step ${step}: ${why}.`, told: "" });
+        }
+        this.#drawn.verdict = `This exercise cannot ask at step${left.length === 1 ? "" : "s"} ${listed(left)}: ${why}.`;
+        this.#drawn.say(`${this.#drawn.verdict} ${this.#drawn.said}`);
+        this.#exercised();
     }
 
     // What the exercise's part of the view shows: what it is, how far the
@@ -698,8 +731,9 @@ export class View {
             ],
             writes: now && after ? after.written > now.written : null,
         });
-        if (this.#exercise !== null && this.#pending === null && !this.#askingMarked && !state.ended) {
-            if (state.step === this.#bound) void this.#askMarked(state);
+        if (this.#exercise !== null && this.#pending === null && !this.#askingMarked) {
+            if (state.step === this.#bound && !state.ended) void this.#askMarked(state);
+            else if (state.ended || (state.waiting && this.#queued.length === 0)) this.#unreached(state);
         }
     }
 

@@ -205,6 +205,7 @@ export default function () {
                     "Step 12, line 16: what the line writes Remove",
                 ],
             );
+            assert.deepEqual(await violations(), [], "the exercise being made");
             // (What is copied is caught as it is copied: no engine lets a
             // page read the clipboard unasked.)
             await page.evaluate(() => {
@@ -282,6 +283,7 @@ export default function () {
             const made = await page.evaluate((asked) => window.dialogues.exerciseLink(asked), ASKED);
             await go(new URL(made).hash.replace("pass=2", "pass=1"));
             await page.waitFor(() => window.dialogues.view()?.exercise?.of === 3);
+            await focus("#field"); // (the keys go to the console, where the learner is)
             await page.press(F(8)); // (Continue stops at the first question)
             await page.waitFor(() => window.dialogues.view().question !== null);
             const seen = await page.evaluate(() =>
@@ -298,6 +300,22 @@ export default function () {
             await page.waitFor(() => window.dialogues.view().exercise.asked === 1);
             assert.deepEqual((await view()).exercise, { asked: 1, right: 1, of: 3, done: false });
             await page.viewport(...DESKTOP);
+        });
+
+        test("a link that asks after the program's end says so, and counts it asked", async () => {
+            await go("#findkey:3/7/45/9/&ask=5,value,count&ask=40,line&pass=1");
+            await page.waitFor(() => window.dialogues.view()?.exercise?.of === 2);
+            await untilAsked();
+            await page.type("3");
+            await page.press("Enter");
+            const state = await untilAsked(true);
+            assert.deepEqual([state.step, state.exercise], [27, { asked: 2, right: 1, of: 2, done: true }]);
+            assert.equal(state.verdict, "This exercise cannot ask at step 40: the program ends at step 27.");
+            assert.match(state.summary, /^2\. This exercise cannot ask at step 40: the program ends at step 27\.$/m);
+            assert.match(
+                state.said,
+                /The exercise is done: 1 of 2 right the first time; the pass mark is 1: passed\.$/,
+            );
         });
 
         test("a link that asks what its step cannot tell says so, and counts it asked", async () => {
