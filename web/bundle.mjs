@@ -8,7 +8,9 @@
 // asks for at once); `afterPrompt`, those that main.js loads once the
 // first prompt shows; `whenAsked`, those loaded only when a button or a
 // link asks (embedding.js; view.js, with tracer.js in it; scorm.js, with
-// zip.js in it). No script is put into another.
+// zip.js in it; exercise-maker.js, with exercise-sharing.js in it, as a
+// teacher opens the view's maker; course-api.js, as an exercise opens).
+// No script is put into another.
 //
 //   node web/bundle.mjs ESBUILD_FOLDER PROGRAMS_JS PAGE_FOLDER
 //

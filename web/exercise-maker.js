@@ -4,9 +4,12 @@
 // hold), a note for the step if they like, and the pass mark; then the
 // exercise's link, its embed code, or its package for a course site.
 //
-//   const maker = new ExerciseMaker({ share: (how, exercise) => ..., served: true });
-//   view.append(maker.element);
+//   const maker = new ExerciseMaker(details, { share: (how, exercise) => ..., served: true });
 //   maker.at({ step, line, names, writes });   // at each step shown
+//
+// It is drawn into the element given (the view's <details>, after its
+// summary). This script holds exercise-sharing.js too, which the view
+// asks of it: the two are loaded together, as a teacher opens the maker.
 //
 // `share` is told how (`link`, `embed`, or `scorm-1.2`, `scorm-2004`) and
 // the exercise, as link.js writes it: { ask: [{ step, what, note? }],
@@ -15,6 +18,7 @@
 // link is offered.
 //
 // Relies on: the DOM.
+export { shareExercise } from "./exercise-sharing.js";
 
 const element = (tag, attributes = {}, ...children) => {
     const node = document.createElement(tag);
@@ -27,7 +31,6 @@ const element = (tag, attributes = {}, ...children) => {
 const NOTE = 280;
 
 export class ExerciseMaker {
-    element;
     #asks = []; // { step, line, what, note }, in the order of their steps
     #at = null; // the step shown: { step, line, names, writes }
     #what;
@@ -39,8 +42,11 @@ export class ExerciseMaker {
     #share;
     #said;
 
-    /** @param {{ share: (how: string, exercise: { ask: object[], pass: number }) => void, served: boolean }} told */
-    constructor({ share, served }) {
+    /**
+     * @param {HTMLElement} into
+     * @param {{ share: (how: string, exercise: { ask: object[], pass: number }) => void, served: boolean }} told
+     */
+    constructor(into, { share, served }) {
         this.#share = share;
         this.#where = element("p", {});
         this.#what = element("select", { id: "maker-what" });
@@ -80,10 +86,7 @@ export class ExerciseMaker {
             });
             shares.append(button, " ");
         }
-        this.element = element(
-            "details",
-            { class: "maker" },
-            element("summary", {}, "Make an exercise of this dialogue"),
+        into.append(
             element(
                 "p",
                 {},

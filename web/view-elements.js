@@ -91,6 +91,7 @@ export class ViewElements {
     #score;
     #summary;
     #courseTold;
+    #making = null; // where a teacher makes an exercise
     #restart; // Restart's choice
     #console;
     #line = null; // the line marked
@@ -265,9 +266,27 @@ export class ViewElements {
         new ResizeObserver(() => this.#settle(false)).observe(this.#source);
     }
 
-    // `node` goes at the view's end, after the glance.
-    append(node) {
-        this.#section.append(node);
+    // Where a teacher makes an exercise, at the view's end: `opened` is
+    // told of its element (a <details>, after its summary) as it first
+    // opens.
+    making(opened) {
+        const details = element(
+            "details",
+            { class: "maker" },
+            element("summary", {}, "Make an exercise of this dialogue"),
+        );
+        details.addEventListener("toggle", function first() {
+            if (!details.open) return;
+            details.removeEventListener("toggle", first);
+            opened(details);
+        });
+        this.#making = details;
+        this.#section.append(details);
+    }
+
+    // Whether that shows (not in an exercise: its learner is asked there).
+    set makingShown(shown) {
+        if (this.#making !== null) this.#making.hidden = !shown;
     }
 
     // Whether the glance is a sheet, as on a narrow screen.

@@ -24,7 +24,9 @@
 // exercise's questions and score (exercise.js), the making of one
 // (exercise-maker.js) and its sharing (exercise-sharing.js), the course
 // site's runtime (course-api.js) and the drawing of the view's elements
-// (view-elements.js) are modules of their own. The view knows nothing of what a program does: the lines,
+// (view-elements.js) are modules of their own; the maker, with the
+// sharing, and the course site's runtime are scripts of their own too,
+// loaded only when a teacher opens the maker, or an exercise opens. The view knows nothing of what a program does: the lines,
 // the values and the input come from the program as the tracer follows
 // it.
 //
@@ -36,10 +38,7 @@
 // back; entries.js for the keys of the lines typed; files.js for the
 // textbook program, its source and view.css, its style.
 import { END, ENTER, INTERRUPT, MOST, bytesOf, entry, keyOf, textOf } from "./entries.js";
-import { findCourse } from "./course-api.js";
 import { isRight, questionOf, score, scoreWords, summary } from "./exercise.js";
-import { ExerciseMaker } from "./exercise-maker.js";
-import { shareExercise } from "./exercise-sharing.js";
 import { file, styleSheet } from "./files.js";
 import { LineDiscipline, NOTHING } from "./line-discipline.js";
 import { link } from "./link.js";
@@ -96,10 +95,12 @@ export class View {
     #course = null; // the course site's runtime that the score goes to (course-api.js), if the page has one
     #askingMarked = false; // a marked step's question is on its way
     #reported = false; // the exercise's score has gone to the course site (once: that ends its session)
-    #maker; // where a teacher makes an exercise of the dialogue (exercise-maker.js)
+    #maker = null; // where a teacher makes an exercise of the dialogue (exercise-maker.js), once opened
+    #makerAt = null; // what the maker is told of the step shown
     /** @type {import("./console.js").Keys} */
     #keys; // what the console's keys act on while the view is open
     #opened; // told whether the view shows
+    #say; // says how an exercise made was shared
     #over; // told whether the program that the view follows has ended (or was stopped)
 
     /**
@@ -125,11 +126,20 @@ export class View {
             to: (step) => this.to(step),
         });
         terminal.listen((event) => this.#drawn.key(event));
-        this.#maker = new ExerciseMaker({
-            share: (how, exercise) => shareExercise(how, this.#name, this.entries, exercise, say),
-            served,
+        // (Its code is loaded as a teacher first opens it.)
+        this.#drawn.making(async (into) => {
+            try {
+                const { ExerciseMaker } = await import("./exercise-maker.js");
+                this.#maker ??= new ExerciseMaker(into, {
+                    share: (how, exercise) => this.#share(how, exercise),
+                    served,
+                });
+                if (this.#makerAt !== null) this.#maker.at(this.#makerAt);
+            } catch (error) {
+                say(`Making an exercise could not be opened: ${error.message}.`);
+            }
         });
-        this.#drawn.append(this.#maker.element);
+        this.#say = say;
         // A line of the dialogue in the console goes to the step that wrote
         // it or read it: by a click or a tap, or by Enter or Space where
         // the keyboard has it (the arrows move among them).
@@ -216,7 +226,12 @@ export class View {
     // past none of them unanswered.
     async show(name, { entries = [], at = null, wanted = () => true, exercise = null } = {}) {
         const mine = ++this.#opening;
-        const [module, source] = await Promise.all([moduleOf(name), sourceOf(name), styleSheet("view.css")]);
+        const [module, source, , course] = await Promise.all([
+            moduleOf(name),
+            sourceOf(name),
+            styleSheet("view.css"),
+            exercise === null ? null : import("./course-api.js"), // (the course site's, where there is one)
+        ]);
         const tracer = await Tracer.start(module, "");
         if (mine !== this.#opening || !wanted()) return null;
         const lent = this.#session.lend();
@@ -225,9 +240,9 @@ export class View {
         this.#answers = new Map();
         this.#questions = new Map();
         this.#reported = false;
-        this.#maker.element.hidden = exercise !== null;
-        this.#maker.clear();
-        if (exercise !== null) this.#course ??= findCourse(window);
+        this.#drawn.makingShown = exercise === null;
+        this.#maker?.clear();
+        if (course !== null) this.#course ??= course.findCourse(window); // (once a page: it begins a session)
         this.#lines = source.replace(/\n$/, "").split("\n");
         this.#drawn.open(this.#lines);
         this.#opened(true);
@@ -275,7 +290,7 @@ export class View {
     // Run again, with the view open: the program from its start, with new
     // input.
     again() {
-        this.#maker.clear();
+        this.#maker?.clear();
         return this.#again([]);
     }
 
@@ -293,7 +308,7 @@ export class View {
         if (back !== -1) {
             this.#discipline.read(Infinity);
             const kept = this.#given.slice(0, back).map(({ text, key: was }) => entry(text, was));
-            this.#maker.clear(); // (the dialogue's steps are another's now)
+            this.#maker?.clear(); // (the dialogue's steps are another's now)
             void this.#again([...kept, entry(line, key)], this.#given[back].step + 1);
             return line;
         }
@@ -548,6 +563,13 @@ export class View {
         return this.state();
     }
 
+    // An exercise made, shared as the maker asks (exercise-sharing.js, in
+    // the maker's script).
+    async #share(how, exercise) {
+        const { shareExercise } = await import("./exercise-maker.js");
+        return shareExercise(how, this.#name, this.entries, exercise, this.#say);
+    }
+
     // The first step of the exercise whose question is not answered yet
     // (Infinity where there is none): the view goes no further.
     get #bound() {
@@ -720,7 +742,7 @@ export class View {
         if (state.beyond !== null) this.#handOver();
         if (before?.step !== state.step || before?.waiting !== state.waiting) this.#drawn.say(words);
         const [now, after] = [steps[state.step - 1], steps[state.step]];
-        this.#maker.at({
+        this.#makerAt = {
             step: state.step,
             line: state.ended ? null : state.line,
             names: [
@@ -730,7 +752,8 @@ export class View {
                     .map(({ name, index }) => `${name}[${index}]`),
             ],
             writes: now && after ? after.written > now.written : null,
-        });
+        };
+        this.#maker?.at(this.#makerAt);
         if (this.#exercise !== null && this.#pending === null && !this.#askingMarked) {
             if (state.step === this.#bound && !state.ended) void this.#askMarked(state);
             else if (state.ended || (state.waiting && this.#queued.length === 0)) this.#unreached(state);

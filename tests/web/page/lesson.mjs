@@ -172,6 +172,7 @@ export default function () {
             await go(`${DIALOGUE}@5`);
             await page.waitFor(() => window.dialogues.view()?.step === 5);
             await page.click("#view .maker summary");
+            await page.waitFor(() => document.getElementById("maker-what") !== null); // (its script loads)
             for (const [step, what, note] of [
                 [5, "=count", ""],
                 [9, "line", "Look at the loop's test."],
