@@ -16,7 +16,7 @@ import path from "node:path";
 import { after, before, describe, test } from "node:test";
 
 import { serve, stopServer } from "../serve.mjs";
-import { DESKTOP, base, cannot, options, page, untilAsked, waitFor } from "./driver.mjs";
+import { DESKTOP, base, cannot, options, page, programsLoaded, untilAsked, waitFor } from "./driver.mjs";
 
 const EXERCISE = {
     program: "findkey",
@@ -80,11 +80,17 @@ export default function () {
         before(async () => {
             folder = await mkdtemp(path.join(tmpdir(), "package-"));
         });
+        // (The tests' page, once what it loads after its first prompt has
+        // come: a page left while its scripts load logs their loads cut off.)
+        const back = async () => {
+            await page.goto(base);
+            await waitFor("reading");
+            await programsLoaded();
+        };
         after(async () => {
             await rm(folder, { recursive: true, force: true });
-            await page.goto(base);
             await page.viewport(...DESKTOP);
-            await waitFor("reading");
+            await back();
         });
 
         for (const { version, pass, expected, script, runtime, as, held } of VERSIONS) {
@@ -124,7 +130,7 @@ export default function () {
                     );
                     assert.deepEqual(await page.outside(held), expected);
                 } finally {
-                    await page.goto(base);
+                    await back();
                     await stopServer(course);
                 }
             });

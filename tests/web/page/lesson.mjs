@@ -9,7 +9,7 @@
 import assert from "node:assert/strict";
 import { after, describe, test } from "node:test";
 
-import { DESKTOP, F, base, page, screenshot, untilAsked, violations, view } from "./driver.mjs";
+import { DESKTOP, base, page, screenshot, untilAsked, violations, view } from "./driver.mjs";
 
 const go = (hash) => page.evaluate((fragment) => (location.hash = fragment), hash);
 const focus = (selector) => page.evaluate((s) => document.querySelector(s).focus(), selector);
@@ -284,8 +284,7 @@ export default function () {
             const made = await page.evaluate((asked) => window.dialogues.exerciseLink(asked), ASKED);
             await go(new URL(made).hash.replace("pass=2", "pass=1"));
             await page.waitFor(() => window.dialogues.view()?.exercise?.of === 3);
-            await focus("#field"); // (the keys go to the console, where the learner is)
-            await page.press(F(8)); // (Continue stops at the first question)
+            await page.click("#view [aria-keyshortcuts=F8]"); // (Continue, as a thumb presses it, stops at the first question)
             await page.waitFor(() => window.dialogues.view().question !== null);
             const seen = await page.evaluate(() =>
                 ["#view .question label", "#view-answer", "#view .slider"].map((s) => {
