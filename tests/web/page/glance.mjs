@@ -135,7 +135,11 @@ async function walk(program, lines, asking, where) {
         await page.waitFor(() => window.dialogues.view().step === 1 && window.dialogues.view().given === 0);
     }
     const ask = await page.evaluate(() => document.getElementById("view-ask").checked);
-    if (ask !== asking) await page.click("#view-ask");
+    // (Ticked as the page's own click does it: what is checked here is what
+    // shows at a glance at each step. A press on it by a pointer is the view
+    // suite's; here, at 320×300 on a loaded machine, WebKit's driver has
+    // found the press aimed above the sheet intercepted by it.)
+    if (ask !== asking) await page.evaluate(() => document.getElementById("view-ask").click());
     const mode = `${where}${asking ? ", asked first" : ""}`;
     let shot = false;
     for (let n = 0; n < 500; n++) {
