@@ -125,7 +125,7 @@ export class Console {
         // (What a view showed is text once another run has the console: its
         // pieces go to no step.)
         for (const piece of this.#shown?.querySelectorAll("[data-step]") ?? []) {
-            for (const name of ["data-step", "role", "title", "tabindex"]) piece.removeAttribute(name);
+            for (const name of ["data-step", "role", "tabindex"]) piece.removeAttribute(name);
         }
         this.#transcript.begin(after, shown);
         if (command !== null) this.#transcript.queue("command", `${command}\n`);
@@ -217,7 +217,6 @@ export class Console {
                     // move among them.)
                     Object.assign(node.dataset, { step: String(step) });
                     node.setAttribute("role", "button");
-                    node.title = `Step ${step}`;
                     node.tabIndex = i === shown.length - 1 ? 0 : -1;
                 }
                 return node;

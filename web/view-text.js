@@ -221,7 +221,9 @@ function changedWords(changed, variables) {
 //   // "Line 21 ran: i < count, with i 0 and count 3, holds: the loop's body runs. Line 22 runs next."
 //
 // And what each variable was given, step by step, up to the pause `at`:
-// name to [{ step, index, value }], the last the latest.
+// name to [{ step, index, value }], the last the latest (changesOf); and
+// only the step of each one's last change (lastChanges: name to step,
+// looked for from `at` back, until `count` variables are found).
 export function stepWords(program, state, steps, lines) {
     const next = state.ended
         ? state.beyond === null
@@ -256,4 +258,13 @@ export function changesOf(steps, at) {
         }
     }
     return all;
+}
+
+export function lastChanges(steps, at, count) {
+    /** @type {Map<string, number>} */
+    const last = new Map();
+    for (let step = Math.min(at, steps.length); step >= 1 && last.size < count; step--) {
+        for (const { name } of steps[step - 1].changed) if (!last.has(name)) last.set(name, step);
+    }
+    return last;
 }

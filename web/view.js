@@ -45,7 +45,7 @@ import { link } from "./link.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
-import { changesOf, scalar, shown, status, stepWords, tested } from "./view-text.js";
+import { changesOf, lastChanges, scalar, shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
 
@@ -721,16 +721,16 @@ export class View {
         const test = tested(state);
         const stopped = this.#stopped;
         const { steps } = this.#tracer;
-        const changes = changesOf(steps, state.step);
+        const last = lastChanges(steps, state.step, state.variables.length);
         const words = stepWords(this.#name, state, steps, this.#lines);
         this.#drawn.draw({
             reached: Math.max(state.step, Math.min(steps.length, this.#bound)),
             words,
-            history: () => this.#earlier(changes, state),
+            history: () => this.#earlier(changesOf(steps, state.step), state),
             line: state.line,
             step: state.step,
             ended: state.ended || stopped,
-            rows: rows.map((row) => ({ ...row, at: changes.get(row.name)?.at(-1)?.step ?? null })),
+            rows: rows.map((row) => ({ ...row, at: last.get(row.name) ?? null })),
             tested: test ? `The last test, on line ${state.test.line}: ${test}.` : "",
             status: stopped
                 ? `line ${state.line}: stopped by Ctrl-C. Back, Restart or Run again follow it again.`

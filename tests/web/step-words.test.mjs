@@ -10,7 +10,7 @@ import { describe, test } from "node:test";
 import { fileURLToPath } from "node:url";
 
 import { Tracer } from "../../web/tracer.js";
-import { changesOf, stepWords } from "../../web/view-text.js";
+import { changesOf, lastChanges, stepWords } from "../../web/view-text.js";
 
 const page = process.env.DIALOGUES_PAGE;
 const root = path.join(path.dirname(fileURLToPath(import.meta.url)), "..", "..");
@@ -195,5 +195,17 @@ describe("what each step did", () => {
             "up to the step asked for",
         );
         assert.equal(changes.has("key"), false);
+        const last = lastChanges(tracer.steps, 12, 5);
+        assert.deepEqual(
+            Object.fromEntries(last),
+            Object.fromEntries([...changes].map(([n, c]) => [n, c.at(-1).step])),
+        );
+        assert.deepEqual(Object.fromEntries(lastChanges(tracer.steps, 27, 5)), {
+            a: 14,
+            count: 5,
+            found: 23,
+            key: 16,
+            i: 20,
+        });
     });
 });
