@@ -17,15 +17,10 @@
 // page is not `served` with its files (the page in one file), only the
 // link is offered.
 //
-// Relies on: the DOM.
-export { shareExercise } from "./exercise-sharing.js";
+// Relies on: the DOM, and element.js to make its elements.
+import { element } from "./element.js";
 
-const element = (tag, attributes = {}, ...children) => {
-    const node = document.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-    node.append(...children);
-    return node;
-};
+export { shareExercise } from "./exercise-sharing.js";
 
 // The longest note, in characters (as the exercise's link bounds it).
 const NOTE = 280;

@@ -21,7 +21,8 @@
 //   drawn.ask("What will count hold after line 8?");  drawn.say(words);
 //
 // Relies on: the DOM, and ResizeObserver; view.css for how it looks;
-// view-text.js's mark for a space.
+// view-text.js's mark for a space; element.js to make its elements.
+import { element } from "./element.js";
 import { SPACE } from "./view-text.js";
 
 // The keys that step, as aria-keyshortcuts names them and as shown; `act`
@@ -56,13 +57,6 @@ const ACTIONS = [
         matches: (e) => e.key === "F8" && e.shiftKey && e.ctrlKey,
     },
 ];
-
-const element = (tag, attributes = {}, ...children) => {
-    const node = document.createElement(tag);
-    for (const [name, value] of Object.entries(attributes)) node.setAttribute(name, value);
-    node.append(...children);
-    return node;
-};
 
 export class ViewElements {
     #section;

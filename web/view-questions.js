@@ -62,8 +62,9 @@ export function isRight(question, answer) {
     );
 }
 
-// The verdict on `answer` (null: the step was taken unanswered), in words.
-export function verdict(question, answer) {
+// The verdict on `answer` (null: the step was taken unanswered), in words,
+// `right` saying whether an answer is right (isRight, unless told).
+export function verdict(question, answer, right = isRight) {
     if (answer === null) return `Not answered: ${question.told}.`;
-    return isRight(question, answer) ? `Right: ${question.told}.` : `Not quite: ${question.told}.`;
+    return right(question, answer) ? `Right: ${question.told}.` : `Not quite: ${question.told}.`;
 }

@@ -169,7 +169,8 @@ function valuesNamed(text, variables) {
 }
 
 // A list in words: "a", "a and b", "a, b and c".
-const listed = (words) => (words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words.at(-1)}`);
+export const listed = (words) =>
+    words.length < 2 ? words.join("") : `${words.slice(0, -1).join(", ")} and ${words.at(-1)}`;
 
 // What a test's result does, by the word that its line begins with: a
 // loop's, or an if's (nothing, for another).

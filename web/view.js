@@ -45,15 +45,9 @@ import { link } from "./link.js";
 import { Tracer } from "./tracer.js";
 import { questionFor, verdict } from "./view-questions.js";
 import { ViewElements } from "./view-elements.js";
-import { changesOf, lastChanges, scalar, shown, status, stepWords, tested } from "./view-text.js";
+import { changesOf, lastChanges, listed, scalar, shown, status, stepWords, tested } from "./view-text.js";
 
 const decoder = new TextDecoder();
-
-// Steps in words: "5", "5 and 9", "5, 9 and 12".
-const listed = (asks) => {
-    const steps = asks.map(({ step }) => String(step));
-    return steps.length < 2 ? steps.join("") : `${steps.slice(0, -1).join(", ")} and ${steps.at(-1)}`;
-};
 
 // The page is given back, for what waits to be drawn or typed: a long
 // replay makes no long task.
@@ -476,11 +470,12 @@ export class View {
         }
         this.#pending = null;
         this.#drawn.ask(null);
-        let words = verdict(pending, answer);
-        if (pending.ask !== undefined) {
-            const right = isRight(pending, answer);
-            words = `${right ? "Right" : "Not quite"}: ${pending.told}.`;
-            this.#answers.set(pending.ask.step, { answer, right });
+        // (An exercise's question is answered once, and its own isRight
+        // takes what a line writes too.)
+        const exercised = pending.ask !== undefined;
+        const words = verdict(pending, answer, exercised ? isRight : undefined);
+        if (exercised) {
+            this.#answers.set(pending.ask.step, { answer, right: isRight(pending, answer) });
             this.#questions.set(pending.ask.step, pending);
         }
         this.#render(pending.state);
@@ -602,15 +597,9 @@ export class View {
         if (tracer !== this.#tracer || this.#shown !== state || this.#pending !== null) return;
         const question = questionOf(ask, state, next);
         if (question instanceof Error) {
-            // (A link made by hand may ask what the step cannot tell: it is
-            // said, and counted as asked, not right.)
-            const words = `This exercise cannot ask at step ${ask.step}: ${question.message}.`;
-            this.#answers.set(ask.step, { answer: "", right: false });
-            this.#questions.set(ask.step, { words, told: "" });
+            // (A link made by hand may ask what the step cannot tell.)
             this.#render(next);
-            this.#drawn.verdict = words;
-            this.#drawn.say(`${words} ${this.#drawn.said}`);
-            this.#exercised();
+            this.#cannotAsk([ask], question.message);
             return;
         }
         this.#pending = { state: next, ...question, ask };
@@ -619,17 +608,22 @@ export class View {
     }
 
     // The program has ended, or waits for input that the exercise does not
-    // give, before steps that the exercise asks at: each is said, and
-    // counted as asked, not right.
+    // give, before steps that the exercise asks at.
     #unreached(state) {
         const left = this.#exercise.ask.filter(({ step }) => step > state.step && !this.#answers.has(step));
         if (left.length === 0) return;
-        const why = state.ended ? `the program ends at step ${state.step}` : `its input ends at step ${state.step}`;
-        for (const { step } of left) {
+        this.#cannotAsk(left, `${state.ended ? "the program" : "its input"} ends at step ${state.step}`);
+    }
+
+    // The exercise's `asks` that cannot be asked, and `why`: said, and
+    // counted as asked, not right.
+    #cannotAsk(asks, why) {
+        for (const { step } of asks) {
             this.#answers.set(step, { answer: "", right: false });
             this.#questions.set(step, { words: `This exercise cannot ask at step ${step}: ${why}.`, told: "" });
         }
-        this.#drawn.verdict = `This exercise cannot ask at step${left.length === 1 ? "" : "s"} ${listed(left)}: ${why}.`;
+        const steps = listed(asks.map(({ step }) => String(step)));
+        this.#drawn.verdict = `This exercise cannot ask at step${asks.length === 1 ? "" : "s"} ${steps}: ${why}.`;
         this.#drawn.say(`${this.#drawn.verdict} ${this.#drawn.said}`);
         this.#exercised();
     }
