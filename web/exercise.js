@@ -42,9 +42,9 @@ function valueOf(state, name) {
 // questions are (`type` "output" for what the step writes, its `right` the
 // text); or an Error that says why the step cannot ask it.
 export function questionOf(ask, before, next) {
+    if (before.ended) return new Error(`the program has ended by step ${ask.step}`);
     const at = `step ${ask.step} (line ${before.line})`;
     const note = ask.note ?? null;
-    if (before.ended) return new Error(`the program has ended by ${at}`);
     if (ask.what === "line") {
         if (next.ended || next.line === null) return new Error(`no line runs after ${at}: the program ends there`);
         const words = `Which line runs after line ${before.line}?`;
