@@ -285,6 +285,19 @@ describe("a step's words, from the facts that the program tells", () => {
             "Line 2 ran: a[0] to a[3] now hold 1, 2, 3, 4. Line 2 runs next.",
         ],
         [
+            "a scalar and an array's elements changed in one step, each said apart",
+            state({ step: 2, line: 2, variables }),
+            [
+                step(1, 0),
+                step(2, 0, [
+                    { name: "n", index: null, value: 4 },
+                    ...[0, 1, 2, 3].map((index) => ({ name: "a", index, value: index + 1 })),
+                    { name: "c", index: null, value: 39 },
+                ]),
+            ],
+            "Line 1 ran: n is now 4; a[0] to a[3] now hold 1, 2, 3, 4; c is now '\\'' 39. Line 2 runs next.",
+        ],
+        [
             "three elements changed",
             state({ step: 2, line: 2, variables }),
             [
